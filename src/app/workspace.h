@@ -1,0 +1,115 @@
+// Workspace: the state every engine reads and writes — folders, current files, rasters,
+// text, fonts, colours, the placed list and the run state. The GUI and the command line each
+// own one; engines keep no copies of it.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/language_texts.h"
+#include "app/panel.h"
+#include "app/placed_list.h"
+#include "app/random.h"
+#include "platform/bitmap32.h"
+#include "platform/font.h"
+#include "platform/result.h"
+
+namespace rw {
+
+struct Folders {
+  std::string ProgramFolder;  // with trailing slash
+  std::string DataFolder;
+  std::string PicturesFolder;
+  std::string DocumentsFolder;
+  std::string TempFolder;
+  std::string SourcesFolder;
+  std::string TexturesFolder;
+  std::string ProjectsFolder;
+  std::string MasksFolder;
+  std::string LanguagesFolder;
+  std::string ShippedDataFolder;  // sample picture and text, textures, Default.mpr
+};
+
+// Which kind of art the Start button and the save commands refer to.
+enum class Engine : int {
+  TextMosaic = 1,
+  Ascii = 2,
+  Word = 3,
+  TextArt = 4,
+  Crazy = 5,
+  Draw = 6,
+  Movie = 7,
+  DensityMask = 8,
+};
+
+class Workspace {
+ public:
+  Workspace();
+
+  // Fills the folders from the environment and creates DataFolder and TempFolder (with
+  // their parents). The other data folders are created when first written to.
+  Status CheckInstallation();
+  // Fills the folders without creating any (the command line writes only what it is asked).
+  void resolveFolders();
+  // Deletes everything inside TempFolder, never following a link out of it; refuses when
+  // TempFolder itself is a link or does not look like our own folder.
+  Status clearTempFolder();
+
+  // Background of every result raster (the BackShape swatch), as a Windows colour.
+  WinColor BackgroundColor() const;
+  WinColor HtmlTextColor() const;
+  WinColor WorkspaceColor() const;
+  WinColor ShadowColor() const;
+
+  // Text bookkeeping after TextLines changed.
+  int TextLastIndex() const { return static_cast<int>(TextLines.size()) - 1; }
+  long long TextCharCount = 0;
+
+  Folders folders;
+
+  std::string PictureFile;
+  std::string TextFile;
+  std::string ProjectFile = "Default.mpr";
+  std::string MaskFile;
+
+  Bitmap32 SourceBitmap;
+  Bitmap32 ResultBitmap;
+  Bitmap32 ColorMapBitmap;
+  Bitmap32 AlphaMaskBitmap;
+  Bitmap32 AsciiWorkBitmap;
+  Bitmap32 DensityMaskBitmap;
+
+  std::vector<std::u32string> TextLines;
+  std::vector<int> LinesByLength;  // positions 1..TextLastIndex; element 0 unused
+  std::vector<std::string> ResultTextLines;
+  std::vector<std::string> ResultHtmlLines;
+  bool TextEdited = false;
+
+  FontSpec ArtFont;   // Arial 24 pt bold at start
+  FontSpec DrawFont;  // Courier New 11 pt bold
+
+  Panel panel;
+  LanguageTexts LanguageText;
+  PlacedList placed;
+  RandomGenerator random;
+
+  // Run state.
+  Engine ActiveEngine = Engine::TextMosaic;
+  int ActivePanel = 0;
+  std::atomic<bool> EngineBusy{false};
+  bool ResultMade = false;
+  bool InterfaceReady = false;
+
+  // Engine parameters of the current run.
+  int CharAngle = 0;  // tenths of a degree; animated only by movie effects
+  int Chaoticness = 0;
+
+  // Shrinks the two large work rasters once a mosaic run is over.
+  void ReleaseMemory();
+};
+
+// Creates `path` and every missing parent.
+Status createFolderWithParents(const std::string& path);
+
+}  // namespace rw

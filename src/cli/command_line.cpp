@@ -1,0 +1,81 @@
+#include "cli/command_line.h"
+
+#include <charconv>
+
+#include "platform/image_io.h"
+#include "sources/text_source.h"
+
+namespace rw {
+
+std::string samplePicturePath(const Workspace& ws) {
+  return ws.folders.ShippedDataFolder + "/samples/Runeweave_E.jpg";
+}
+
+std::string sampleTextPath(const Workspace& ws) {
+  return ws.folders.ShippedDataFolder + "/samples/Lexiweave_E.txt";
+}
+
+Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
+                                         std::vector<std::string>& rest) {
+  CommonOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto next = [&]() -> std::optional<std::string> {
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    auto needs = [&](std::optional<std::string>& into) -> Status {
+      into = next();
+      if (!into) return Status::error("Option " + a + " needs a value.");
+      return Status::ok();
+    };
+    Status s = Status::ok();
+    if (a == "--picture") {
+      s = needs(o.picture);
+    } else if (a == "--text") {
+      s = needs(o.text);
+    } else if (a == "-o" || a == "--output") {
+      s = needs(o.output);
+    } else if (a == "--placed") {
+      s = needs(o.placed);
+    } else if (a == "--set") {
+      auto v = next();
+      if (!v) return Status::error("Option --set needs NAME=VALUE.");
+      const auto eq = v->find('=');
+      if (eq == std::string::npos || eq == 0) {
+        return Status::error("Option --set needs NAME=VALUE, not '" + *v + "'.");
+      }
+      o.sets.emplace_back(v->substr(0, eq), v->substr(eq + 1));
+    } else if (a == "--seed") {
+      auto v = next();
+      std::uint64_t seed = 0;
+      if (!v || std::from_chars(v->data(), v->data() + v->size(), seed).ec != std::errc() ||
+          std::from_chars(v->data(), v->data() + v->size(), seed).ptr != v->data() + v->size()) {
+        return Status::error("Option --seed needs a whole number.");
+      }
+      o.seed = seed;
+    } else {
+      rest.push_back(a);
+    }
+    if (!s) return s;
+  }
+  return o;
+}
+
+Status prepareWorkspace(Workspace& ws, const CommonOptions& options) {
+  ws.resolveFolders();
+  for (const auto& [name, value] : options.sets) {
+    if (Status s = ws.panel.assign(name, value); !s) return s;
+  }
+  if (options.seed) ws.random.seed(*options.seed);
+
+  ws.PictureFile = options.picture.value_or(samplePicturePath(ws));
+  Result<Bitmap32> picture = readImageFile(ws.PictureFile);
+  if (!picture) return picture.status();
+  ws.SourceBitmap = std::move(*picture);
+
+  ws.TextFile = options.text.value_or(sampleTextPath(ws));
+  return ReadText(ws, ws.TextFile);
+}
+
+}  // namespace rw

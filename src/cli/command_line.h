@@ -1,0 +1,35 @@
+// Options every engine command shares, and the workspace they set up.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/workspace.h"
+#include "platform/result.h"
+
+namespace rw {
+
+struct CommonOptions {
+  std::optional<std::string> picture;
+  std::optional<std::string> text;
+  std::vector<std::pair<std::string, std::string>> sets;  // --set NAME=VALUE, in order
+  std::optional<std::uint64_t> seed;
+  std::optional<std::string> output;  // -o
+  std::optional<std::string> placed;  // --placed
+};
+
+// Reads argv from `first`; options it does not know go to `rest` for the command.
+Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
+                                         std::vector<std::string>& rest);
+
+// Folders, panel values, seed, picture and text, as the options say; without --picture or
+// --text the built-in samples are used.
+Status prepareWorkspace(Workspace& ws, const CommonOptions& options);
+
+// Where the shipped samples are.
+std::string samplePicturePath(const Workspace& ws);
+std::string sampleTextPath(const Workspace& ws);
+
+}  // namespace rw

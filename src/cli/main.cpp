@@ -1,0 +1,59 @@
+// runeweave: every engine and export of Runeweave Pro without a screen.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace rw {
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "runeweave: %s\n", message.c_str());
+  return 1;
+}
+
+void warnIfPlacedListFull(const PlacedList& placed) {
+  if (placed.droppedCount() > 0) {
+    std::fprintf(stderr,
+                 "runeweave: warning: the placed list is full; the last %zu characters are "
+                 "not in it.\n",
+                 placed.droppedCount());
+  }
+}
+
+}  // namespace rw
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: runeweave COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  mosaic     text mosaic: the text laid over the picture in rows\n"
+    "\n"
+    "Options of every command:\n"
+    "  --picture FILE     source picture (PNG, JPEG, BMP); default: the built-in sample\n"
+    "  --text FILE        source text; default: the built-in sample\n"
+    "  --set NAME=VALUE   set a panel control (repeatable): sliders and lists by number,\n"
+    "                     check boxes 0/1, colours #RRGGBB, e.g. --set SizeBar=20\n"
+    "  --seed N           make random choices repeatable\n"
+    "  -o FILE            write the result picture (.png, .jpg, .bmp)\n"
+    "  --placed FILE      write every placed character as CSV\n"
+    "\n"
+    "mosaic options:\n"
+    "  --rows FILE        write the characters of every row as text\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    std::fputs(kUsage, args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "mosaic") return rw::runMosaicCommand(args);
+  return rw::fail("unknown command '" + command + "' (see runeweave --help)");
+}

@@ -1,0 +1,105 @@
+#include "cli/output_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "engines/colors.h"
+#include "platform/file_io.h"
+#include "platform/image_io.h"
+#include "platform/utf.h"
+
+namespace rw {
+namespace {
+
+std::string lowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+std::string csvQuoted(const std::u32string& text) {
+  std::string out = "\"";
+  for (char c : toUtf8(text)) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+OutputFiles::~OutputFiles() {
+  for (const auto& s : staged_) {
+    std::error_code ec;
+    std::filesystem::remove(s.staging, ec);
+  }
+}
+
+std::string OutputFiles::stage(const std::string& path) {
+  const std::filesystem::path target(path);
+  const std::filesystem::path folder = target.parent_path();
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".staged";
+  const std::string staging = (folder / name).string();
+  staged_.push_back({staging, path});
+  return staging;
+}
+
+Status OutputFiles::track(Status s) {
+  if (s) return s;
+  // The user knows the file by its own name, not by the staging name.
+  std::string message = s.message();
+  const Staged failed = staged_.back();
+  staged_.pop_back();
+  for (auto at = message.find(failed.staging); at != std::string::npos;
+       at = message.find(failed.staging, at + failed.target.size())) {
+    message.replace(at, failed.staging.size(), failed.target);
+  }
+  return Status::error(message);
+}
+
+Status OutputFiles::commit() {
+  for (auto it = staged_.begin(); it != staged_.end();) {
+    std::error_code ec;
+    std::filesystem::rename(it->staging, it->target, ec);
+    if (ec) return Status::error("Cannot write '" + it->target + "': " + ec.message());
+    it = staged_.erase(it);
+  }
+  return Status::ok();
+}
+
+Status OutputFiles::picture(const Bitmap32& bitmap, const std::string& path) {
+  const std::string ext = lowerExtension(path);
+  if (ext == ".png") return track(writePng(bitmap, stage(path)));
+  if (ext == ".jpg" || ext == ".jpeg") return track(writeJpeg(bitmap, stage(path)));
+  if (ext == ".bmp") return track(writeBmp24(bitmap, stage(path)));
+  return Status::error("Cannot tell the picture format of '" + path +
+                       "': use .png, .jpg or .bmp.");
+}
+
+std::string placedListCsv(const PlacedList& placed) {
+  std::string out = "X,Y,Color,Text,Size,Angle\n";
+  char buffer[64];
+  for (const TPlaced& p : placed.entries()) {
+    std::snprintf(buffer, sizeof buffer, "%d,%d,%s,", p.X, p.Y, ColorToHex(p.Color).c_str());
+    out += buffer;
+    out += csvQuoted(p.Text);
+    std::snprintf(buffer, sizeof buffer, ",%d,%d\n", p.Size, p.Angle);
+    out += buffer;
+  }
+  return out;
+}
+
+Status OutputFiles::placedCsv(const PlacedList& placed, const std::string& path) {
+  return text(path, placedListCsv(placed));
+}
+
+Status OutputFiles::text(const std::string& path, const std::string& bytes) {
+  return track(writeFileAtomically(stage(path), bytes));
+}
+
+}  // namespace rw

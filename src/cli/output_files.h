@@ -1,0 +1,39 @@
+// The files one command writes. Each is first written to a staging file beside its target;
+// only when every file of the command is ready are they renamed into place, so a failed
+// command leaves no new file and replaces no old one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/placed_list.h"
+#include "platform/bitmap32.h"
+#include "platform/result.h"
+
+namespace rw {
+
+class OutputFiles {
+ public:
+  ~OutputFiles();
+
+  Status picture(const Bitmap32& bitmap, const std::string& path);
+  Status placedCsv(const PlacedList& placed, const std::string& path);
+  Status text(const std::string& path, const std::string& bytes);
+  // Moves every staged file into place.
+  Status commit();
+
+ private:
+  std::string stage(const std::string& path);
+  Status track(Status s);
+
+  struct Staged {
+    std::string staging;
+    std::string target;
+  };
+  std::vector<Staged> staged_;
+};
+
+// The placed list as CSV: X,Y,Color,Text,Size,Angle with Color as RRGGBB.
+std::string placedListCsv(const PlacedList& placed);
+
+}  // namespace rw

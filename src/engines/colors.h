@@ -1,0 +1,30 @@
+// Conversions between the two colour forms: ARGB 0xAARRGGBB for rasters and Windows
+// colours 0x00BBGGRR for fonts, settings and the placed list.
+#pragma once
+
+#include <string>
+
+#include "platform/bitmap32.h"
+
+namespace rw {
+
+constexpr Color32 ColorToColor32(WinColor c) {
+  return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+constexpr WinColor Color32ToColor(Color32 c) {
+  return ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16);
+}
+
+// Six upper-case hex digits RRGGBB.
+std::string ColorToHex(WinColor c);
+std::string Color32ToHex(Color32 c);
+
+// Lightness of the HSL model on 0..255.
+constexpr int lightnessOf(Color32 c) {
+  const int r = redOf(c), g = greenOf(c), b = blueOf(c);
+  const int mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+  const int mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+  return (mx + mn) >> 1;
+}
+
+}  // namespace rw

@@ -1,0 +1,126 @@
+#include "engines/glyph_helpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/numbers.h"
+
+namespace rw {
+namespace {
+
+bool rowHasInk(const Bitmap32& b, int row) {
+  const Color32* p = b.row(row);
+  for (int x = 0; x < b.width(); ++x) {
+    if ((p[x] & 0x00FFFFFFu) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+GlyphInkTable MeasureGlyphInk(TextRenderer& text, const FontSpec& font) {
+  GlyphInkTable table{};
+  Bitmap32 scratch;
+  for (char32_t c = 32; c <= 126; ++c) {
+    const std::u32string s(1, c);
+    scratch.setSize(text.textWidth(font, s), text.textHeight(font), 0xFFFFFFFFu);
+    if (scratch.empty()) continue;
+    text.drawAliased(scratch, font, 0, 0, s);
+    // Row 0 is never taken: ink there leaves the value to the next inked row.
+    for (int i = 1; i < scratch.height(); ++i) {
+      if (rowHasInk(scratch, i)) {
+        table[c].Top = i;
+        break;
+      }
+    }
+    for (int i = 1; i < scratch.height(); ++i) {
+      if (rowHasInk(scratch, scratch.height() - 1 - i)) {
+        table[c].Bottom = i;
+        break;
+      }
+    }
+  }
+  return table;
+}
+
+Point rotatedTopLeft(double cx, double cy, double radians, int w, int h) {
+  const double c = std::cos(radians);
+  const double s = std::sin(radians);
+  return {Round(cx - (c * w / 2.0 - s * h / 2.0)), Round(cy - (s * w / 2.0 + c * h / 2.0))};
+}
+
+void DrawRotatedText(Bitmap32& raster, TextRenderer& text, const FontSpec& font, int angle, int cx,
+                     int cy, bool highQuality, std::u32string_view s, bool italic, bool bold) {
+  // An exact right angle is avoided on the aliased path.
+  if (!highQuality && Round(angle / 10.0) % 90 == 0) angle += 1;
+  const double r = angle / 1800.0 * std::numbers::pi;
+  FontSpec f = font;
+  f.bold = bold;
+  f.italic = italic;
+  const int w = text.textWidth(f, s);
+  const int h = text.textHeight(f);
+  const Point at = rotatedTopLeft(cx, cy, r, w, h);
+  const WinColor c = f.color;
+  const Color32 color = argb(255, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  text.drawRotated(raster, f, at.x, at.y, s, angle, highQuality, color);
+}
+
+std::u32string PickWordByWidth(const std::vector<std::u32string>& lines,
+                               const std::vector<int>& linesByLength, int targetWidth,
+                               TextRenderer& text, const FontSpec& font, RandomGenerator& random) {
+  const int last = static_cast<int>(lines.size()) - 1;
+  if (last < 0) return {};
+  auto lineAt = [&](int position) -> const std::u32string& {
+    const bool indexed = position >= 1 && position < static_cast<int>(linesByLength.size());
+    const int index = indexed ? linesByLength[position] : 0;
+    return lines[static_cast<std::size_t>(std::clamp(index, 0, last))];
+  };
+  int p = 1;
+  int width = 0;
+  while (width < targetWidth && p < last) {
+    width = text.textWidth(font, lineAt(p));
+    ++p;
+  }
+  int q = p - random(16) + 8;
+  if (q < 1) q = random(15) + 1;
+  if (q > last) q = last - random(15);
+  // Short texts can push the position out of 1..last; a word must still come back.
+  q = std::clamp(q, std::min(1, last), last);
+  return lineAt(q);
+}
+
+GlyphZones GlyphZoneSignature(const Bitmap32& glyph) {
+  std::array<long long, 9> sums{};
+  for (int y = 0; y < glyph.height(); ++y) {
+    const int band = y <= 5 ? 0 : (y <= 10 ? 1 : 2);
+    const Color32* row = glyph.row(y);
+    for (int x = 0; x < glyph.width(); ++x) {
+      const int column = x <= 2 ? 0 : (x <= 5 ? 1 : 2);
+      sums[band * 3 + column] += redOf(row[x]) + greenOf(row[x]) + blueOf(row[x]);
+    }
+  }
+  static constexpr int kPixels[3] = {18, 15, 18};
+  GlyphZones zones{};
+  for (int z = 0; z < 9; ++z) {
+    zones[z] = static_cast<std::uint16_t>(Round(static_cast<double>(sums[z]) / (3.0 * kPixels[z / 3])));
+  }
+  return zones;
+}
+
+std::vector<GlyphZones> BuildGlyphZoneTable(TextRenderer& text, const FontSpec& font,
+                                            std::u32string_view characters) {
+  FontSpec black = font;
+  black.color = 0;
+  Bitmap32 cell(text.textWidth(black, U"m"), text.textHeight(black));
+  std::vector<GlyphZones> table;
+  table.reserve(characters.size());
+  for (char32_t c : characters) {
+    cell.clear(0xFFFFFFFFu);
+    text.drawAliased(cell, black, 0, 0, std::u32string_view(&c, 1));
+    table.push_back(GlyphZoneSignature(cell));
+  }
+  return table;
+}
+
+}  // namespace rw

@@ -1,0 +1,420 @@
+#include "engines/text_mosaic.h"
+
+#include <algorithm>
+#include <new>
+#include <cstdio>
+
+#include "engines/colors.h"
+#include "engines/font_names.h"
+#include "engines/raster_helpers.h"
+#include "platform/bitmap32.h"
+#include "platform/file_io.h"
+#include "platform/image_io.h"
+#include "platform/numbers.h"
+#include "platform/resample.h"
+#include "platform/system_folders.h"
+#include "sources/color_correction.h"
+#include "sources/text_source.h"
+
+namespace rw {
+
+MosaicSettings MosaicSettings::fromPanel(const Panel& panel) {
+  MosaicSettings s;
+  s.BaseFontSize = panel.value("FontSizeBar");
+  s.LineDistance = panel.value("LineDistBar");
+  s.SizeFactor = panel.value("SizeBar");
+  s.Chaoticness = panel.value("ChaoticBar");
+  s.Dynamics = panel.value("DynamicBar");
+  s.KernPercent = panel.value("MosKernBar");
+  s.FontChange = panel.value("FontChangeBar");
+  s.MatchEngine = panel.value("MatchBox");
+  s.MaskRange = panel.value("MaskRangeBar");
+  s.DynamicWords = panel.checked("DynWordBox");
+  s.RandomChars = panel.checked("RandCharBox");
+  s.KeepWords = panel.checked("WordBox");
+  s.HighQuality = panel.checked("HQBox");
+  s.colourEngine = panel.checked("EmbossBtn")  ? ColourEngine::Emboss
+                   : panel.checked("BlendBtn") ? ColourEngine::Blend
+                                               : ColourEngine::Normal;
+  return s;
+}
+
+int MosaicSettings::kerning() const {
+  const int k = Round(KernPercent / 100.0 * BaseFontSize);
+  return MatchEngine == 3 ? k / 5 : k;
+}
+
+int DensityScaledSize(int x, int y, int baseFontSize, int maskRange, int resultWidth,
+                      int resultHeight, const Bitmap32& densityMask) {
+  int v = 255;  // no mask painted yet reads as white
+  if (!densityMask.empty() && resultWidth > 0 && resultHeight > 0) {
+    const int mx = std::clamp(Round(static_cast<double>(x) / resultWidth * densityMask.width()), 0,
+                              densityMask.width() - 1);
+    const int my = std::clamp(Round(static_cast<double>(y) / resultHeight * densityMask.height()),
+                              0, densityMask.height() - 1);
+    v = blueOf(densityMask.pixel(mx, my));
+  }
+  const float k = static_cast<float>((10 - maskRange) * 0.02 + 0.05);
+  return std::max(4, Round((1.0 - k) * (k + (255 - v) / 255.0) * baseFontSize));
+}
+
+void BlendWithColorMap(Bitmap32& result, const Bitmap32& colorMap) {
+  const int w = std::min(result.width(), colorMap.width());
+  const int h = std::min(result.height(), colorMap.height());
+  for (int y = 0; y < h; ++y) {
+    Color32* p = result.row(y);
+    const Color32* m = colorMap.row(y);
+    for (int x = 0; x < w; ++x) {
+      const Color32 pc = p[x];
+      if (pc == 0xFFFFFFFFu) continue;
+      const Color32 mc = m[x];
+      const int weight = Round(alphaOf(pc) * alphaOf(mc) / 255.0);
+      if (weight == 0) {
+        p[x] = mc;
+      } else if (weight != 255) {
+        auto mix = [weight](int a, int b) {
+          return Round(weight * a / 255.0) + Round((255 - weight) * b / 255.0);
+        };
+        p[x] = argb(alphaOf(mc), mix(redOf(pc), redOf(mc)), mix(greenOf(pc), greenOf(mc)),
+                    mix(blueOf(pc), blueOf(mc)));
+      }
+    }
+  }
+}
+
+namespace {
+
+// Every byte of the scratch inverted, then its intensity becomes the result's alpha: the
+// weight the blend pass gives the drawn colour.
+void writeBlendWeights(Bitmap32& result, const Bitmap32& scratch) {
+  const std::size_t n = std::min(result.pixelCount(), scratch.pixelCount());
+  Color32* p = result.data();
+  const Color32* s = scratch.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Color32 inv = ~s[i];
+    const unsigned intensity = (61u * redOf(inv) + 174u * greenOf(inv) + 21u * blueOf(inv)) >> 8;
+    p[i] = (p[i] & 0x00FFFFFFu) | (intensity << 24);
+  }
+}
+
+class RowEngine {
+ public:
+  RowEngine(Bitmap32& result, const Bitmap32& colorMap, const MosaicInputs& in, PlacedList& placed,
+            RandomGenerator& random, TextRenderer& text, RunContext& run)
+      : result_(result), colorMap_(colorMap), in_(in), s_(in.settings), placed_(placed),
+        random_(random), text_(text), run_(run), font_(in.artFont) {}
+
+  LineMosaicOutcome run() {
+    LineMosaicOutcome out;
+    const int kerning = s_.kerning();
+    const int bottom = colorMap_.height() - s_.LineDistance;
+    if (in_.reportProgress) run_.setMaximum(std::max(0, bottom));
+    if (s_.colourEngine == ColourEngine::Blend) {
+      scratch_.setSize(result_.width(), result_.height(), 0x00000000u);
+    }
+    int lineIndex = 0;
+    int charIndex = 0;
+    int y = 0;
+    while (y < bottom) {
+      int x = s_.BaseFontSize / 3;
+      std::u32string current;
+      std::u32string rowText;
+      ++out.RowCount;
+      while (x < colorMap_.width() - s_.BaseFontSize + kerning) {
+        ++charIndex;
+        if (current.empty()) {
+          x += kerning;
+        } else {
+          // A strongly negative kerning must not stall the pen.
+          x += std::max(1, text_.textWidth(font_, current) + kerning);
+        }
+        const std::u32string& line = in_.lines[static_cast<std::size_t>(lineIndex)];
+        if (charIndex > static_cast<int>(line.size())) {
+          lineIndex = (lineIndex + 1) % static_cast<int>(in_.lines.size());
+          charIndex = 0;
+        }
+        const std::u32string& now = in_.lines[static_cast<std::size_t>(lineIndex)];
+        char32_t ch = U' ';
+        if (s_.RandomChars) {
+          ch = static_cast<char32_t>(33 + random_(93));
+        } else if (charIndex >= 1) {
+          ch = now[static_cast<std::size_t>(charIndex - 1)];
+        }
+        if (s_.KeepWords) keepWordsWrap(now, charIndex, y, x);
+        if (charIndex <= 0) ch = U' ';
+        current.assign(1, ch);
+
+        const CellSample cell = SampleCell(colorMap_, x, y, s_.BaseFontSize, s_.LineDistance,
+                                           in_.backgroundColor);
+        if (cell.Skip) {
+          --charIndex;  // the same character is tried again one advance further on
+          continue;
+        }
+        if (!placeCharacter(current, cell, x, y)) continue;
+        rowText += ch;
+        ++out.CharCount;
+      }
+      y += s_.LineDistance;
+      out.RowTexts.push_back(std::move(rowText));
+      if (in_.reportProgress) run_.setPosition(y);
+      if (!run_.continueFlag()) {
+        if (in_.reportProgress) run_.setPosition(0);
+        return out;
+      }
+      run_.processEvents();
+    }
+    if (s_.colourEngine == ColourEngine::Blend) writeBlendWeights(result_, scratch_);
+    out.completed = true;
+    out.Columns = out.RowCount == 0 ? 0 : Round(static_cast<double>(out.CharCount) / out.RowCount);
+    char buffer[64];
+    std::vector<std::u32string> header;
+    std::snprintf(buffer, sizeof buffer, "Number of characters: %d", out.CharCount);
+    header.emplace_back(buffer, buffer + std::char_traits<char>::length(buffer));
+    std::snprintf(buffer, sizeof buffer, "Number of columns: %d", out.Columns);
+    header.emplace_back(buffer, buffer + std::char_traits<char>::length(buffer));
+    std::snprintf(buffer, sizeof buffer, "Number of rows: %d", out.RowCount);
+    header.emplace_back(buffer, buffer + std::char_traits<char>::length(buffer));
+    out.RowTexts.insert(out.RowTexts.begin(), header.begin(), header.end());
+    return out;
+  }
+
+ private:
+  // Draws one character; false when it was dropped above the top edge.
+  bool placeCharacter(const std::u32string& current, const CellSample& cell, int x, int y) {
+    const float sizeFactorL = static_cast<float>((2.0 - cell.Lightness / 170.0) *
+                                                 (1.0 + s_.Dynamics / 20.0));
+    font_.size = s_.BaseFontSize;
+    if (s_.FontChange > 0) randomFontChange(current);
+    int drawX = x;
+    int charSize = s_.BaseFontSize;
+    int drawY = y;
+    switch (s_.MatchEngine) {
+      case 1: {
+        FitInput fit;
+        fit.x = x;
+        fit.y = y;
+        fit.character = current[0];
+        fit.baseFontSize = s_.BaseFontSize;
+        fit.lineDistance = s_.LineDistance;
+        fit.textHeight = text_.textHeight(font_);
+        charSize = Round((1.0 + s_.Dynamics / 20.0) * DynamicFitSize(result_, in_.ink, fit));
+        drawY = y + s_.LineDistance - charSize;
+        break;
+      }
+      case 2:
+        break;
+      case 3:
+        charSize = DensityScaledSize(x, y, s_.BaseFontSize, s_.MaskRange, result_.width(),
+                                     result_.height(), in_.densityMask);
+        drawY = y + s_.LineDistance - charSize;
+        break;
+      default:
+        charSize = Round(s_.BaseFontSize * static_cast<double>(sizeFactorL));
+        drawY = y + s_.LineDistance - charSize;
+        break;
+    }
+    const int chaos = s_.Chaoticness;
+    if (chaos > 0) {
+      const int h = random_(chaos / 2);
+      drawX = x + Round(chaos - h * charSize / 20.0);
+      const int k = random_(chaos / 2);
+      drawY = drawY + Round(chaos - k * charSize / 10.0);
+    }
+    if (drawY < 0) return false;
+
+    if (s_.colourEngine == ColourEngine::Emboss) {
+      charSize = Round(charSize * static_cast<double>(sizeFactorL) *
+                       ((5 - s_.Dynamics) / 10.0 + 1.0));
+      drawY = y + s_.LineDistance - charSize;
+      font_.size = charSize;
+      font_.color = 0;
+      draw(result_, current, drawX, drawY, 0xFF000000u, s_.HighQuality);
+    } else {
+      font_.size = charSize;
+      font_.color = Color32ToColor(cell.CellColor);
+      draw(result_, current, drawX, drawY, cell.CellColor, s_.HighQuality);
+      if (s_.colourEngine == ColourEngine::Blend) {
+        draw(scratch_, current, drawX, drawY, cell.CellColor, false);
+      }
+    }
+    placed_.RecordPlaced(drawX, drawY, s_.CharAngle, current, font_.size, font_.color);
+    return true;
+  }
+
+  void draw(Bitmap32& target, const std::u32string& s, int x, int y, Color32 color, bool aa) {
+    if (s_.CharAngle != 0) {
+      DrawRotatedText(target, text_, font_, s_.CharAngle, x, y, s_.HighQuality, s,
+                      in_.artFont.italic, in_.artFont.bold);
+    } else if (aa) {
+      text_.drawAntialiased(target, font_, x, y, s, color);
+    } else {
+      text_.drawAliased(target, font_, x, y, s);
+    }
+  }
+
+  void randomFontChange(const std::u32string& current) {
+    if (s_.DynamicWords && current != U" ") return;
+    if (random_(10) < s_.FontChange) {
+      font_.face = std::string(FontNames[static_cast<std::size_t>(random_(kRandomFontChoices))]);
+    }
+  }
+
+  // Moves the pen to the next row when the word starting here would cross the right edge.
+  void keepWordsWrap(const std::u32string& line, int charIndex, int& y, int& x) {
+    const int from = std::max(1, charIndex);
+    if (charIndex >= 1 && charIndex <= static_cast<int>(line.size()) &&
+        line[static_cast<std::size_t>(charIndex - 1)] == U' ') {
+      return;
+    }
+    if (from > static_cast<int>(line.size())) return;
+    std::size_t end = line.find(U' ', static_cast<std::size_t>(from - 1));
+    end = end == std::u32string::npos ? line.size() : end + 1;
+    const std::u32string_view word(line.data() + from - 1, end - static_cast<std::size_t>(from - 1));
+    run_.processEvents();
+    if (x + text_.textWidth(font_, word) >= result_.width() && y < result_.height()) {
+      y += s_.LineDistance;
+      x = s_.BaseFontSize;
+    }
+  }
+
+  Bitmap32& result_;
+  const Bitmap32& colorMap_;
+  const MosaicInputs& in_;
+  const MosaicSettings& s_;
+  PlacedList& placed_;
+  RandomGenerator& random_;
+  TextRenderer& text_;
+  RunContext& run_;
+  FontSpec font_;  // the result raster's font: face changes persist, size and colour per glyph
+  Bitmap32 scratch_;
+};
+
+}  // namespace
+
+LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const Bitmap32& colorMap,
+                                   const MosaicInputs& in, PlacedList& placed,
+                                   RandomGenerator& random, TextRenderer& text, RunContext& run) {
+  if (in.lines.empty()) return {};
+  return RowEngine(result, colorMap, in, placed, random, text, run).run();
+}
+
+namespace {
+
+// Clears EngineBusy however the run ends.
+struct BusyGuard {
+  std::atomic<bool>& flag;
+  ~BusyGuard() { flag.store(false); }
+};
+
+Status prepareText(Workspace& ws) {
+  if (ws.panel.checked("QuickBox")) return UseQuickText(ws);
+  if (ws.TextFile.empty()) return Status::error("No text file is chosen.");
+  return ReadText(ws, ws.TextFile);
+}
+
+// Refuses a run whose rasters cannot fit in the memory that is free, instead of failing
+// half-way through.
+Status checkMemoryFor(int width, int height, const MosaicSettings& settings) {
+  if (width <= 0 || height <= 0) return Status::error("The picture is too small for this size multiplier.");
+  const double rasters = settings.colourEngine == ColourEngine::Blend ? 3.0 : 2.0;
+  const double neededMB = static_cast<double>(width) * height * 4.0 * rasters / 1048576.0;
+  const MemoryStatus memory = ReadMemoryStatus();
+  if (memory.AvailableMB > 0 && neededMB > memory.AvailableMB) {
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer,
+                  "The mosaic of %d x %d pixels needs about %.0f MB, but only %d MB are free. "
+                  "Choose a smaller size multiplier.",
+                  width, height, neededMB, memory.AvailableMB);
+    return Status::error(buffer);
+  }
+  return Status::ok();
+}
+
+Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
+                                       const MosaicOutputs& outputs);
+
+std::string sizeReadout(const Workspace& ws, const LineMosaicOutcome& o) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, ": %d x %d", o.Columns, o.RowCount);
+  return ws.LanguageText[71] + buffer;
+}
+
+}  // namespace
+
+Result<TextMosaicResult> StartTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
+                                         const MosaicOutputs& outputs) {
+  if (ws.EngineBusy.exchange(true)) return Status::error("Another run is still busy.");
+  BusyGuard busy{ws.EngineBusy};
+  try {
+    return runTextMosaic(ws, run, text, outputs);
+  } catch (const std::bad_alloc&) {
+    ws.ReleaseMemory();
+    return Status::error("Not enough memory for this mosaic; choose a smaller size multiplier.");
+  }
+}
+
+namespace {
+
+Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
+                                       const MosaicOutputs& outputs) {
+  ws.placed.clear();
+  ws.ActiveEngine = Engine::TextMosaic;
+
+  if (ws.panel.checked("CircBox")) {
+    return Status::error("Circular text is not available yet; uncheck \"Apply circular text\".");
+  }
+  if (ws.SourceBitmap.empty()) return Status::error("Open a picture first.");
+  run.setStatus(ws.LanguageText[256] + "...");
+  run.processEvents();
+
+  // ReadBasicTextData
+  MosaicSettings settings = MosaicSettings::fromPanel(ws.panel);
+  settings.CharAngle = ws.CharAngle;
+  ws.Chaoticness = settings.Chaoticness;
+  if (Status s = prepareText(ws); !s) return s;
+  if (ws.TextLines.empty()) {
+    return Status::error("The text has no characters to write; choose a text with at least one line.");
+  }
+  const int width = Round(ws.SourceBitmap.width() * settings.SizeFactor / 10.0);
+  const int height = Round(ws.SourceBitmap.height() * settings.SizeFactor / 10.0);
+  if (Status s = checkMemoryFor(width, height, settings); !s) return s;
+  const Color32 background = ColorToColor32(ws.BackgroundColor());
+  ws.ResultBitmap.setSize(width, height, background);
+  ws.ColorMapBitmap = ws.SourceBitmap;
+  if (!resampleLanczos(ws.ColorMapBitmap, width, height)) {
+    ws.ReleaseMemory();
+    return Status::error("Not enough memory to enlarge the picture; choose a smaller size multiplier.");
+  }
+
+  FontSpec font = ws.ArtFont;
+  const GlyphInkTable ink = MeasureGlyphInk(text, font);
+  PreProcess(ws.ColorMapBitmap, ws.panel);
+
+  const MosaicInputs inputs{settings, ws.TextLines, font, ink, ws.DensityMaskBitmap,
+                            ws.BackgroundColor(), true};
+  TextMosaicResult out;
+  out.outcome = RenderLineMosaic(ws.ResultBitmap, ws.ColorMapBitmap, inputs, ws.placed, ws.random,
+                                 text, run);
+  run.setStatus(ws.LanguageText[235] + "...");
+  if (settings.colourEngine == ColourEngine::Blend) {
+    BlendWithColorMap(ws.ResultBitmap, ws.ColorMapBitmap);
+  }
+  if (out.outcome.completed) out.sizeReadout = sizeReadout(ws, out.outcome);
+
+  Status written = Status::ok();
+  if (outputs.tempResultFile) written = writeBmp32(ws.ResultBitmap, *outputs.tempResultFile);
+  if (written && out.outcome.completed && outputs.rowTextFile) {
+    written = writeFileAtomically(
+        *outputs.rowTextFile,
+        joinCrLf(out.outcome.RowTexts.data(), out.outcome.RowTexts.size()));
+  }
+  out.mosaic = std::move(ws.ResultBitmap);
+  ws.ReleaseMemory();
+  ws.ResultMade = true;
+  if (!written) return written;
+  return out;
+}
+
+}  // namespace
+
+}  // namespace rw

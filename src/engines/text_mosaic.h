@@ -1,0 +1,95 @@
+// The text mosaic: the source text laid over the enlarged picture in rows, every character
+// coloured and sized by the picture under it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run_context.h"
+#include "app/workspace.h"
+#include "engines/glyph_helpers.h"
+#include "platform/font.h"
+#include "platform/result.h"
+
+namespace rw {
+
+enum class ColourEngine { Normal, Emboss, Blend };
+
+// The panel values one run reads, taken once at its start.
+struct MosaicSettings {
+  int BaseFontSize = 16;
+  int LineDistance = 38;
+  int SizeFactor = 10;
+  int Chaoticness = 0;
+  int Dynamics = 0;
+  int KernPercent = 0;
+  int FontChange = 0;
+  int MatchEngine = 0;  // 0 luminance, 1 dynamic, 2 fixed, 3 density mask
+  int MaskRange = 3;
+  bool DynamicWords = false;
+  bool RandomChars = false;
+  bool KeepWords = false;
+  bool HighQuality = true;
+  ColourEngine colourEngine = ColourEngine::Normal;
+  int CharAngle = 0;
+
+  static MosaicSettings fromPanel(const Panel& panel);
+  // Round(MosKernBar / 100 * BaseFontSize); a fifth of that for the density mask.
+  int kerning() const;
+};
+
+// What the row engine leaves besides the raster.
+struct LineMosaicOutcome {
+  bool completed = false;  // false when the run was cancelled
+  int CharCount = 0;
+  int RowCount = 0;
+  int Columns = 0;
+  // One entry per row; after a complete run the three statistics lines come first.
+  std::vector<std::u32string> RowTexts;
+};
+
+// Everything the row engine draws with, besides the two rasters.
+struct MosaicInputs {
+  const MosaicSettings& settings;
+  const std::vector<std::u32string>& lines;
+  const FontSpec& artFont;
+  const GlyphInkTable& ink;
+  const Bitmap32& densityMask;  // read by match engine 3; empty counts as white
+  WinColor backgroundColor;
+  bool reportProgress;  // still runs report rows; the movie renderer does not
+};
+
+// The row engine. Draws on `result` (cleared by the caller), samples `colorMap` (already
+// colour-corrected), appends to `placed`.
+LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const Bitmap32& colorMap,
+                                   const MosaicInputs& in, PlacedList& placed,
+                                   RandomGenerator& random, TextRenderer& text, RunContext& run);
+
+// Character size from the density mask under the pen.
+int DensityScaledSize(int x, int y, int baseFontSize, int maskRange, int resultWidth,
+                      int resultHeight, const Bitmap32& densityMask);
+
+// The Blend post-pass: light glyphs take the picture inside their shape.
+void BlendWithColorMap(Bitmap32& result, const Bitmap32& colorMap);
+
+// Where a finished mosaic goes besides the workspace's mosaic view.
+struct MosaicOutputs {
+  std::optional<std::string> rowTextFile;     // the row text file, only after a full run
+  std::optional<std::string> tempResultFile;  // untextured copy for the texture pass
+};
+
+struct TextMosaicResult {
+  LineMosaicOutcome outcome;
+  Bitmap32 mosaic;  // the finished raster (the viewer's picture)
+  std::string sizeReadout;  // "Mosaic size: C x R" after a complete run
+};
+
+// The whole Start command of the mosaic page, without its window steps: reads the panel,
+// prepares the rasters and the text, renders, blends, writes the requested files and gives
+// the work rasters back. Refuses to start while another run is busy, without text, or
+// without a picture.
+Result<TextMosaicResult> StartTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
+                                         const MosaicOutputs& outputs);
+
+}  // namespace rw

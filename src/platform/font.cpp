@@ -1,0 +1,500 @@
+#include "platform/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <numbers>
+#include <set>
+#include <unordered_map>
+
+namespace rw {
+namespace {
+
+// fontconfig's matching is not documented as thread-safe for concurrent callers.
+std::mutex& fontconfigMutex() {
+  static std::mutex m;
+  return m;
+}
+
+struct FaceLocation {
+  std::string file;
+  int index = 0;
+  bool synthBold = false;
+  bool synthItalic = false;
+};
+
+bool isBoldWeight(int weight) { return weight >= FC_WEIGHT_DEMIBOLD; }
+
+// Resolves a family and style to a face file; when the matched face lacks the requested
+// weight or slant the caller synthesises it.
+FaceLocation matchFace(const std::string& family, bool bold, bool italic, char32_t mustHave = 0) {
+  std::lock_guard lock(fontconfigMutex());
+  FcInit();
+  FaceLocation out;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcCharSet* charset = nullptr;
+  if (mustHave != 0) {
+    charset = FcCharSetCreate();
+    FcCharSetAddChar(charset, mustHave);
+    FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+  }
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match != nullptr) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+      out.file = reinterpret_cast<const char*>(file);
+    }
+    FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
+    int weight = FC_WEIGHT_REGULAR;
+    int slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    out.synthBold = bold && !isBoldWeight(weight);
+    out.synthItalic = italic && slant == FC_SLANT_ROMAN;
+    if (mustHave != 0) {
+      FcCharSet* found = nullptr;
+      if (FcPatternGetCharSet(match, FC_CHARSET, 0, &found) != FcResultMatch ||
+          !FcCharSetHasChar(found, mustHave)) {
+        out.file.clear();
+      }
+    }
+    FcPatternDestroy(match);
+  }
+  if (charset != nullptr) FcCharSetDestroy(charset);
+  FcPatternDestroy(pattern);
+  return out;
+}
+
+struct GlyphImage {
+  int left = 0;  // offset of the bitmap from the pen, x right
+  int top = 0;   // rows of the bitmap above the baseline
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> coverage;  // 0..255, width * height
+};
+
+struct Glyph {
+  int advance = 0;
+  bool hasMono = false;
+  bool hasGrey = false;
+  GlyphImage mono;
+  GlyphImage grey;
+  FT_Face face = nullptr;  // the face it comes from (the primary or a fallback)
+  FT_UInt index = 0;
+  bool synthBold = false;
+  bool synthItalic = false;
+};
+
+void copyBitmap(const FT_Bitmap& bitmap, int left, int top, GlyphImage& out) {
+  out.left = left;
+  out.top = top;
+  out.width = static_cast<int>(bitmap.width);
+  out.height = static_cast<int>(bitmap.rows);
+  out.coverage.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+  for (int r = 0; r < out.height; ++r) {
+    const unsigned char* src = bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
+    std::uint8_t* dst = out.coverage.data() + static_cast<std::size_t>(r) * out.width;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+      for (int c = 0; c < out.width; ++c) dst[c] = (src[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+    } else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays == 256) {
+      std::copy(src, src + out.width, dst);
+    }
+  }
+}
+
+void applySynthesis(FT_GlyphSlot slot, bool bold, bool italic) {
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
+  if (italic) FT_GlyphSlot_Oblique(slot);
+  if (bold) FT_GlyphSlot_Embolden(slot);
+}
+
+}  // namespace
+
+int emPixels(int points) {
+  // MulDiv(points, 96, 72) rounds half away from zero.
+  const long long num = static_cast<long long>(points) * 96;
+  return static_cast<int>(num >= 0 ? (num + 36) / 72 : -((-num + 36) / 72));
+}
+
+struct TextRenderer::Impl {
+  FT_Library library = nullptr;
+  std::unordered_map<std::string, FT_Face> faces;  // by "file#index"
+
+  struct StyledFace {
+    FT_Face face = nullptr;
+    bool synthBold = false;
+    bool synthItalic = false;
+    bool bold = false;
+    bool italic = false;
+    int ascentUnits = 0;
+    int descentUnits = 0;
+  };
+  std::vector<StyledFace> styled;
+  std::unordered_map<std::string, int> styledIds;  // "family|b|i"
+
+  struct SizedFont {
+    const StyledFace* style = nullptr;
+    int em = 0;
+    int ascent = 0;
+    int descent = 0;
+    std::array<std::unique_ptr<Glyph>, 256> latin{};
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
+  };
+  std::unordered_map<std::uint64_t, std::unique_ptr<SizedFont>> sized;
+
+  // Fallback faces per character and style, so a face without a glyph borrows one.
+  std::unordered_map<std::uint64_t, const StyledFace*> fallbacks;
+  std::vector<std::unique_ptr<StyledFace>> fallbackFaces;
+
+  // One-entry memo of the last style lookup; engines use the same face for long runs.
+  std::string lastFace;
+  bool lastBold = false;
+  bool lastItalic = false;
+  int lastStyleId = -1;
+
+  Impl() { FT_Init_FreeType(&library); }
+  ~Impl() {
+    for (auto& [key, face] : faces) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+  }
+
+  FT_Face openFace(const std::string& file, int index) {
+    const std::string key = file + "#" + std::to_string(index);
+    if (auto it = faces.find(key); it != faces.end()) return it->second;
+    FT_Face face = nullptr;
+    if (library == nullptr || file.empty() ||
+        FT_New_Face(library, file.c_str(), index, &face) != 0) {
+      face = nullptr;
+    }
+    if (face != nullptr && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 &&
+        face->num_charmaps > 0) {
+      FT_Set_Charmap(face, face->charmaps[0]);
+    }
+    faces.emplace(key, face);
+    return face;
+  }
+
+  static void readVerticalMetrics(StyledFace& s) {
+    if (s.face == nullptr) return;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(s.face, FT_SFNT_OS2));
+    if (os2 != nullptr && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+      s.ascentUnits = os2->usWinAscent;
+      s.descentUnits = os2->usWinDescent;
+    } else {
+      s.ascentUnits = s.face->ascender;
+      s.descentUnits = -s.face->descender;
+    }
+  }
+
+  int styleId(const FontSpec& font) {
+    if (lastStyleId >= 0 && font.bold == lastBold && font.italic == lastItalic &&
+        font.face == lastFace) {
+      return lastStyleId;
+    }
+    std::string key = font.face + (font.bold ? "|1" : "|0") + (font.italic ? "|1" : "|0");
+    int id;
+    if (auto it = styledIds.find(key); it != styledIds.end()) {
+      id = it->second;
+    } else {
+      const FaceLocation where = matchFace(font.face, font.bold, font.italic);
+      StyledFace s;
+      s.face = openFace(where.file, where.index);
+      s.synthBold = where.synthBold;
+      s.synthItalic = where.synthItalic;
+      s.bold = font.bold;
+      s.italic = font.italic;
+      readVerticalMetrics(s);
+      id = static_cast<int>(styled.size());
+      styled.push_back(s);
+      styledIds.emplace(std::move(key), id);
+    }
+    lastFace = font.face;
+    lastBold = font.bold;
+    lastItalic = font.italic;
+    lastStyleId = id;
+    return id;
+  }
+
+  SizedFont& sizedFont(const FontSpec& font) {
+    const int id = styleId(font);
+    const int em = std::max(1, std::min(emPixels(font.size), 4096));
+    const std::uint64_t key = (static_cast<std::uint64_t>(id) << 32) | static_cast<unsigned>(em);
+    auto it = sized.find(key);
+    if (it != sized.end()) return *it->second;
+    auto sf = std::make_unique<SizedFont>();
+    sf->style = &styled[static_cast<std::size_t>(id)];
+    sf->em = em;
+    if (sf->style->face != nullptr) {
+      const int upm = std::max<int>(1, sf->style->face->units_per_EM);
+      sf->ascent = (sf->style->ascentUnits * em + upm / 2) / upm;
+      sf->descent = (sf->style->descentUnits * em + upm / 2) / upm;
+    } else {
+      sf->ascent = em * 9 / 10;
+      sf->descent = em - sf->ascent;
+    }
+    return *sized.emplace(key, std::move(sf)).first->second;
+  }
+
+  const StyledFace* fallbackFor(char32_t c, const StyledFace& primary) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(c) << 2) | (primary.bold ? 2u : 0u) |
+                              (primary.italic ? 1u : 0u);
+    if (auto it = fallbacks.find(key); it != fallbacks.end()) return it->second;
+    const std::string family = primary.face != nullptr && primary.face->family_name != nullptr
+                                   ? primary.face->family_name
+                                   : "sans-serif";
+    const FaceLocation where = matchFace(family, primary.bold, primary.italic, c);
+    const StyledFace* result = nullptr;
+    FT_Face face = where.file.empty() ? nullptr : openFace(where.file, where.index);
+    if (face != nullptr && FT_Get_Char_Index(face, c) != 0) {
+      auto s = std::make_unique<StyledFace>();
+      s->face = face;
+      s->synthBold = where.synthBold;
+      s->synthItalic = where.synthItalic;
+      s->bold = primary.bold;
+      s->italic = primary.italic;
+      readVerticalMetrics(*s);
+      result = s.get();
+      fallbackFaces.push_back(std::move(s));
+    }
+    fallbacks.emplace(key, result);
+    return result;
+  }
+
+  Glyph& glyph(SizedFont& sf, char32_t c) {
+    std::unique_ptr<Glyph>* slot;
+    if (c < 256) {
+      slot = &sf.latin[c];
+    } else {
+      slot = &sf.others[c];
+    }
+    if (*slot) return **slot;
+    auto g = std::make_unique<Glyph>();
+    const StyledFace* style = sf.style;
+    FT_UInt index = style->face != nullptr ? FT_Get_Char_Index(style->face, c) : 0;
+    if (index == 0 && c > 32 && style->face != nullptr) {
+      if (const StyledFace* fb = fallbackFor(c, *style)) {
+        style = fb;
+        index = FT_Get_Char_Index(fb->face, c);
+      }
+    }
+    g->face = style->face;
+    g->index = index;
+    g->synthBold = style->synthBold;
+    g->synthItalic = style->synthItalic;
+    if (g->face != nullptr && FT_Set_Pixel_Sizes(g->face, sf.em, sf.em) == 0 &&
+        FT_Load_Glyph(g->face, index, FT_LOAD_TARGET_NORMAL) == 0) {
+      applySynthesis(g->face->glyph, g->synthBold, g->synthItalic);
+      g->advance = static_cast<int>((g->face->glyph->advance.x + 32) >> 6);
+    }
+    *slot = std::move(g);
+    return **slot;
+  }
+
+  const GlyphImage* image(SizedFont& sf, Glyph& g, bool grey) {
+    if (grey ? g.hasGrey : g.hasMono) return grey ? &g.grey : &g.mono;
+    GlyphImage& out = grey ? g.grey : g.mono;
+    if (grey) {
+      g.hasGrey = true;
+    } else {
+      g.hasMono = true;
+    }
+    if (g.face == nullptr || FT_Set_Pixel_Sizes(g.face, sf.em, sf.em) != 0) return &out;
+    const FT_Int32 flags = grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
+    if (FT_Load_Glyph(g.face, g.index, flags) != 0) return &out;
+    FT_GlyphSlot slot = g.face->glyph;
+    applySynthesis(slot, g.synthBold, g.synthItalic);
+    if (FT_Render_Glyph(slot, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return &out;
+    copyBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, out);
+    return &out;
+  }
+};
+
+namespace {
+
+inline Color32 blendOver(Color32 dst, Color32 color, unsigned weight, Color32 alphaBits) {
+  const unsigned inv = 255 - weight;
+  const unsigned r = (redOf(color) * weight + redOf(dst) * inv + 127) / 255;
+  const unsigned g = (greenOf(color) * weight + greenOf(dst) * inv + 127) / 255;
+  const unsigned b = (blueOf(color) * weight + blueOf(dst) * inv + 127) / 255;
+  return alphaBits | (r << 16) | (g << 8) | b;
+}
+
+Color32 winToArgb(WinColor c, unsigned alpha) {
+  return argb(alpha, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// Puts one glyph bitmap whose top-left lands at (x0, y0).
+template <typename PixelOp>
+void blit(Bitmap32& target, const GlyphImage& img, int x0, int y0, PixelOp op) {
+  const int cStart = std::max(0, -x0);
+  const int cEnd = std::min(img.width, target.width() - x0);
+  const int rStart = std::max(0, -y0);
+  const int rEnd = std::min(img.height, target.height() - y0);
+  for (int r = rStart; r < rEnd; ++r) {
+    const std::uint8_t* cov = img.coverage.data() + static_cast<std::size_t>(r) * img.width;
+    Color32* dst = target.row(y0 + r) + x0;
+    for (int c = cStart; c < cEnd; ++c) {
+      if (cov[c] != 0) dst[c] = op(dst[c], cov[c]);
+    }
+  }
+}
+
+}  // namespace
+
+TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
+TextRenderer::~TextRenderer() = default;
+
+int TextRenderer::textWidth(const FontSpec& font, std::u32string_view text) {
+  if (text.empty()) return 0;
+  auto& sf = impl_->sizedFont(font);
+  int width = 0;
+  for (char32_t c : text) width += impl_->glyph(sf, c).advance;
+  return width;
+}
+
+int TextRenderer::textHeight(const FontSpec& font) {
+  auto& sf = impl_->sizedFont(font);
+  return sf.ascent + sf.descent;
+}
+
+int TextRenderer::ascent(const FontSpec& font) { return impl_->sizedFont(font).ascent; }
+
+std::string TextRenderer::faceFile(const FontSpec& font) {
+  auto& sf = impl_->sizedFont(font);
+  for (const auto& [key, face] : impl_->faces) {
+    if (face == sf.style->face) return key.substr(0, key.rfind('#'));
+  }
+  return {};
+}
+
+void TextRenderer::drawAliased(Bitmap32& target, const FontSpec& font, int x, int y,
+                               std::u32string_view text) {
+  if (target.empty() || text.empty()) return;
+  auto& sf = impl_->sizedFont(font);
+  const Color32 ink = winToArgb(font.color, 0);
+  int pen = x;
+  const int baseline = y + sf.ascent;
+  for (char32_t c : text) {
+    Glyph& g = impl_->glyph(sf, c);
+    if (c > 32) {
+      const GlyphImage* img = impl_->image(sf, g, false);
+      if (!img->coverage.empty()) {
+        blit(target, *img, pen + img->left, baseline - img->top,
+             [ink](Color32, unsigned) { return ink; });
+      }
+    }
+    pen += g.advance;
+  }
+}
+
+void TextRenderer::drawAntialiased(Bitmap32& target, const FontSpec& font, int x, int y,
+                                   std::u32string_view text, Color32 color) {
+  if (target.empty() || text.empty()) return;
+  auto& sf = impl_->sizedFont(font);
+  const unsigned colorAlpha = alphaOf(color);
+  int pen = x;
+  const int baseline = y + sf.ascent;
+  for (char32_t c : text) {
+    Glyph& g = impl_->glyph(sf, c);
+    if (c > 32 && colorAlpha != 0) {
+      const GlyphImage* img = impl_->image(sf, g, true);
+      if (!img->coverage.empty()) {
+        blit(target, *img, pen + img->left, baseline - img->top,
+             [color, colorAlpha](Color32 dst, unsigned cov) {
+               const unsigned w = colorAlpha == 255 ? cov : (cov * colorAlpha + 127) / 255;
+               return blendOver(dst, color, w, dst & 0xFF000000u);
+             });
+      }
+    }
+    pen += g.advance;
+  }
+}
+
+void TextRenderer::drawRotated(Bitmap32& target, const FontSpec& font, int x, int y,
+                               std::u32string_view text, int angleTenths, bool antialiased,
+                               Color32 color) {
+  if (target.empty() || text.empty()) return;
+  auto& sf = impl_->sizedFont(font);
+  const double r = angleTenths / 1800.0 * std::numbers::pi;
+  const double cs = std::cos(r);
+  const double sn = std::sin(r);
+  // Clockwise on screen is clockwise in FreeType's y-up space too: the baseline direction
+  // (1, 0) goes to (cos, -sin) there.
+  FT_Matrix matrix;
+  matrix.xx = static_cast<FT_Fixed>(std::lround(cs * 65536.0));
+  matrix.xy = static_cast<FT_Fixed>(std::lround(sn * 65536.0));
+  matrix.yx = static_cast<FT_Fixed>(std::lround(-sn * 65536.0));
+  matrix.yy = static_cast<FT_Fixed>(std::lround(cs * 65536.0));
+  // Baseline origin: the top-left point moved down by the ascent, turned with the text.
+  double penX = x - sf.ascent * sn;
+  double penY = y + sf.ascent * cs;
+  const Color32 solid = (color & 0x00FFFFFFu);
+  for (char32_t c : text) {
+    Glyph& g = impl_->glyph(sf, c);
+    if (c > 32 && g.face != nullptr && FT_Set_Pixel_Sizes(g.face, sf.em, sf.em) == 0 &&
+        FT_Load_Glyph(g.face, g.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0 &&
+        g.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+      FT_GlyphSlot slot = g.face->glyph;
+      applySynthesis(slot, g.synthBold, g.synthItalic);
+      FT_Outline_Transform(&slot->outline, &matrix);
+      const double fx = penX - std::floor(penX);
+      const double fy = penY - std::floor(penY);
+      FT_Outline_Translate(&slot->outline, static_cast<FT_Pos>(std::lround(fx * 64)),
+                           static_cast<FT_Pos>(std::lround(-fy * 64)));
+      if (FT_Render_Glyph(slot, antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0) {
+        GlyphImage img;
+        copyBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, img);
+        const int x0 = static_cast<int>(std::floor(penX)) + img.left;
+        const int y0 = static_cast<int>(std::floor(penY)) - img.top;
+        if (antialiased) {
+          blit(target, img, x0, y0, [color](Color32 dst, unsigned cov) {
+            return blendOver(dst, color, cov, 0);
+          });
+        } else {
+          blit(target, img, x0, y0, [solid](Color32, unsigned) { return solid; });
+        }
+      }
+    }
+    penX += g.advance * cs;
+    penY += g.advance * sn;
+  }
+}
+
+std::vector<std::string> installedFontFamilies() {
+  std::lock_guard lock(fontconfigMutex());
+  FcInit();
+  std::set<std::string> names;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  if (set != nullptr) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch) {
+        names.insert(reinterpret_cast<const char*>(family));
+      }
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return {names.begin(), names.end()};
+}
+
+}  // namespace rw

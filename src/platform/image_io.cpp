@@ -1,0 +1,936 @@
+#include "platform/image_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+// libjpeg's headers expect <cstdio> first.
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+// The raster's 0xAARRGGBB words are B, G, R, A bytes in memory, which lets the codecs read
+// and write rows in place (libpng's BGR order, libjpeg-turbo's JCS_EXT_BGRA).
+static_assert(std::endian::native == std::endian::little,
+              "image_io assumes a little-endian host for in-place row conversion");
+
+namespace rw {
+namespace {
+
+constexpr const char* kDamaged = "file is damaged or not a supported format";
+
+std::string readError(const std::string& path, const std::string& why) {
+  return "Cannot read picture '" + path + "': " + why;
+}
+
+std::string writeError(const std::string& path, const std::string& why) {
+  return "Cannot write picture '" + path + "': " + why;
+}
+
+std::string damaged(const std::string& path, const char* format, const char* detail) {
+  std::string why = kDamaged;
+  if (format) {
+    why += " (";
+    why += format;
+    if (detail && *detail) {
+      why += ": ";
+      why += detail;
+    }
+    why += ")";
+  }
+  return readError(path, why);
+}
+
+// Refuses sizes before a single pixel is allocated.
+Status checkSize(const std::string& path, std::int64_t w, std::int64_t h) {
+  if (w <= 0 || h <= 0)
+    return Status::error(readError(
+        path, "invalid picture size " + std::to_string(w) + " x " + std::to_string(h)));
+  if (w > kMaxImagePixels || h > kMaxImagePixels || w * h > kMaxImagePixels)
+    return Status::error(readError(path, "the picture is too large (" + std::to_string(w) +
+                                             " x " + std::to_string(h) +
+                                             " pixels; at most 400 megapixels are supported)"));
+  return Status::ok();
+}
+
+Status allocate(const std::string& path, Bitmap32& out, int w, int h) {
+  try {
+    out.setSize(w, h, 0);
+  } catch (const std::bad_alloc&) {
+    out.release();
+    return Status::error(readError(path, "not enough memory for a " + std::to_string(w) + " x " +
+                                             std::to_string(h) + " picture"));
+  }
+  return Status::ok();
+}
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+bool readAt(FILE* f, std::uint64_t offset, void* buffer, std::size_t size) {
+  if (offset > static_cast<std::uint64_t>(LONG_MAX)) return false;
+  if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  return std::fread(buffer, 1, size, f) == size;
+}
+
+// ---------------------------------------------------------------------------------------
+// PNG reading. Everything libpng may jump out of lives in a context owned by the caller,
+// and the functions that call setjmp hold no C++ objects of their own.
+
+struct PngReadContext {
+  FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  char error[256] = {};
+  png_uint_32 width = 0, height = 0;
+  int bitDepth = 0, colorType = 0, interlace = 0, passes = 1;
+
+  ~PngReadContext() {
+    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  }
+};
+
+void pngReadFailed(png_structp png, png_const_charp message) {
+  auto* ctx = static_cast<PngReadContext*>(png_get_error_ptr(png));
+  std::snprintf(ctx->error, sizeof ctx->error, "%s", message ? message : "");
+  png_longjmp(png, 1);
+}
+
+void pngQuietWarning(png_structp, png_const_charp) {}
+
+bool pngReadHeader(PngReadContext& c) {
+  if (setjmp(png_jmpbuf(c.png))) return false;
+  png_init_io(c.png, c.file);
+  png_read_info(c.png, c.info);
+  png_get_IHDR(c.png, c.info, &c.width, &c.height, &c.bitDepth, &c.colorType, &c.interlace,
+               nullptr, nullptr);
+  return true;
+}
+
+// Everything becomes 8-bit B, G, R, A in memory.
+bool pngSetTransforms(PngReadContext& c) {
+  if (setjmp(png_jmpbuf(c.png))) return false;
+  if (c.colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(c.png);
+  if (c.colorType == PNG_COLOR_TYPE_GRAY && c.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(c.png);
+  if (png_get_valid(c.png, c.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(c.png);
+  if (c.bitDepth == 16) png_set_scale_16(c.png);
+  if (c.colorType == PNG_COLOR_TYPE_GRAY || c.colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+    png_set_gray_to_rgb(c.png);
+  if (!(c.colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(c.png, c.info, PNG_INFO_tRNS))
+    png_set_filler(c.png, 0xff, PNG_FILLER_AFTER);
+  png_set_bgr(c.png);
+  c.passes = png_set_interlace_handling(c.png);
+  png_read_update_info(c.png, c.info);
+  if (png_get_rowbytes(c.png, c.info) != static_cast<std::size_t>(c.width) * 4)
+    png_error(c.png, "unexpected row layout");
+  return true;
+}
+
+bool pngReadPixels(PngReadContext& c, Bitmap32& out) {
+  if (setjmp(png_jmpbuf(c.png))) return false;
+  const int h = out.height();
+  // Interlaced passes refine rows already in the raster, so each pass reads in place.
+  for (int pass = 0; pass < c.passes; ++pass)
+    for (int y = 0; y < h; ++y) png_read_row(c.png, reinterpret_cast<png_bytep>(out.row(y)), nullptr);
+  return true;
+}
+
+Result<Bitmap32> readPng(FILE* file, std::uint64_t fileSize, const std::string& path) {
+  PngReadContext c;
+  c.file = file;
+  c.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &c, pngReadFailed, pngQuietWarning);
+  if (!c.png) return Status::error(readError(path, "not enough memory"));
+  c.info = png_create_info_struct(c.png);
+  if (!c.info) return Status::error(readError(path, "not enough memory"));
+  // Our own size limit applies; libpng's default cap would refuse some legal sizes first.
+  png_set_user_limits(c.png, 0x7fffffff, 0x7fffffff);
+
+  if (!pngReadHeader(c)) return Status::error(damaged(path, "PNG", c.error));
+  if (Status s = checkSize(path, c.width, c.height); !s) return s;
+  // Deflate cannot shrink data by more than about 1032:1, so a tiny file claiming a huge
+  // picture is damaged; say so before allocating the raster.
+  const int channels = png_get_channels(c.png, c.info);
+  const std::uint64_t rawRow = (static_cast<std::uint64_t>(c.width) * channels * c.bitDepth + 7) / 8;
+  if ((rawRow + 1) * c.height / 1032 > fileSize)
+    return Status::error(damaged(path, "PNG", "the file is too short for its picture size"));
+  if (!pngSetTransforms(c)) return Status::error(damaged(path, "PNG", c.error));
+
+  Bitmap32 out;
+  if (Status s = allocate(path, out, static_cast<int>(c.width), static_cast<int>(c.height)); !s)
+    return s;
+  if (!pngReadPixels(c, out)) return Status::error(damaged(path, "PNG", c.error));
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// JPEG reading.
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  int savedErrno;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  err->savedErrno = errno;
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// libjpeg treats a file that ends early as a warning and pads the picture with grey; a
+// truncated file is damaged here. Other warnings (stray bytes, odd markers) are tolerated.
+void jpegMessage(j_common_ptr cinfo, int level) {
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpegFailed(cinfo);
+  if (level < 0) cinfo->err->num_warnings++;
+}
+
+void jpegQuietOutput(j_common_ptr) {}
+
+void initJpegErrors(JpegErrorManager& err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = jpegFailed;
+  err.pub.emit_message = jpegMessage;
+  err.pub.output_message = jpegQuietOutput;
+  err.message[0] = '\0';
+  err.savedErrno = 0;
+}
+
+struct JpegReadContext {
+  JpegErrorManager err;
+  jpeg_decompress_struct cinfo;
+  bool created = false;
+  bool cmyk = false;
+  bool adobeInverted = false;
+  std::vector<JSAMPLE> scratch;  // CMYK rows
+
+  ~JpegReadContext() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+bool jpegReadHeader(JpegReadContext& c, FILE* file) {
+  c.cinfo.err = &c.err.pub;
+  if (setjmp(c.err.jump)) return false;
+  jpeg_create_decompress(&c.cinfo);
+  c.created = true;
+  jpeg_stdio_src(&c.cinfo, file);
+  jpeg_read_header(&c.cinfo, TRUE);
+  c.cmyk = c.cinfo.jpeg_color_space == JCS_CMYK || c.cinfo.jpeg_color_space == JCS_YCCK;
+  // Adobe applications store CMYK inverted (0 = full ink) and mark it with their APP14.
+  c.adobeInverted = c.cmyk && c.cinfo.saw_Adobe_marker;
+  c.cinfo.out_color_space = c.cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_calc_output_dimensions(&c.cinfo);
+  return true;
+}
+
+bool jpegReadPixels(JpegReadContext& c, Bitmap32& out) {
+  if (setjmp(c.err.jump)) return false;
+  jpeg_start_decompress(&c.cinfo);
+  if (c.cinfo.output_width != static_cast<JDIMENSION>(out.width()) ||
+      c.cinfo.output_height != static_cast<JDIMENSION>(out.height()) ||
+      c.cinfo.output_components != 4)
+    ERREXIT(&c.cinfo, JERR_BAD_LENGTH);
+  while (c.cinfo.output_scanline < c.cinfo.output_height) {
+    const int y = static_cast<int>(c.cinfo.output_scanline);
+    if (!c.cmyk) {
+      JSAMPROW row = reinterpret_cast<JSAMPROW>(out.row(y));
+      jpeg_read_scanlines(&c.cinfo, &row, 1);
+      continue;
+    }
+    JSAMPROW row = c.scratch.data();
+    if (jpeg_read_scanlines(&c.cinfo, &row, 1) != 1) continue;
+    Color32* dst = out.row(y);
+    const JSAMPLE* s = c.scratch.data();
+    for (int x = 0; x < out.width(); ++x, s += 4) {
+      unsigned cy = s[0], m = s[1], ye = s[2], k = s[3];
+      if (!c.adobeInverted) {
+        cy = 255 - cy;
+        m = 255 - m;
+        ye = 255 - ye;
+        k = 255 - k;
+      }
+      // Here each value is 255 - ink, so a channel is (255 - ink) * (255 - black) / 255.
+      dst[x] = argb(255, (cy * k + 127) / 255, (m * k + 127) / 255, (ye * k + 127) / 255);
+    }
+  }
+  return true;
+}
+
+Result<Bitmap32> readJpeg(FILE* file, const std::string& path) {
+  JpegReadContext c;
+  initJpegErrors(c.err);
+  if (!jpegReadHeader(c, file)) return Status::error(damaged(path, "JPEG", c.err.message));
+  if (Status s = checkSize(path, c.cinfo.output_width, c.cinfo.output_height); !s) return s;
+  const int w = static_cast<int>(c.cinfo.output_width);
+  const int h = static_cast<int>(c.cinfo.output_height);
+  Bitmap32 out;
+  if (Status s = allocate(path, out, w, h); !s) return s;
+  if (c.cmyk) {
+    try {
+      c.scratch.resize(static_cast<std::size_t>(w) * 4);
+    } catch (const std::bad_alloc&) {
+      return Status::error(readError(path, "not enough memory"));
+    }
+  }
+  if (!jpegReadPixels(c, out)) return Status::error(damaged(path, "JPEG", c.err.message));
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// BMP reading and writing.
+
+constexpr int kBmpFileHeader = 14;
+constexpr int kBmpInfoHeader = 40;
+// writeBmp32 marks its files in the file header's two reserved words, which every other
+// reader ignores, so that a raster whose alpha is 0 everywhere still reads back exactly.
+constexpr std::uint16_t kExactAlphaMark1 = 0x5752;  // "RW"
+constexpr std::uint16_t kExactAlphaMark2 = 0x4132;  // "2A"
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+void put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  put16(p, v);
+  put16(p + 2, v >> 16);
+}
+
+// One colour channel described by a bit mask, scaled to 0..255.
+struct MaskChannel {
+  std::uint32_t mask = 0;
+  int shift = 0;
+  std::uint32_t max = 0;
+
+  explicit MaskChannel(std::uint32_t m = 0) : mask(m) {
+    if (!m) return;
+    shift = std::countr_zero(m);
+    const int bits = std::bit_width(m >> shift);
+    max = bits >= 32 ? 0xffffffffu : (1u << bits) - 1;
+  }
+  unsigned operator()(std::uint32_t pixel) const {
+    if (!mask) return 0;
+    const std::uint64_t v = (pixel & mask) >> shift;
+    return static_cast<unsigned>((v * 255 + max / 2) / max);
+  }
+};
+
+struct BmpInfo {
+  std::int64_t width = 0, height = 0;
+  bool topDown = false;
+  int bpp = 0;
+  std::uint32_t compression = 0;
+  std::uint32_t dataOffset = 0;
+  std::uint32_t dataSize = 0;
+  std::uint32_t masks[4] = {};
+  bool hasMasks = false;
+  bool exactAlpha = false;
+  std::vector<Color32> palette;
+};
+
+enum BmpCompression : std::uint32_t {
+  kBiRgb = 0,
+  kBiRle8 = 1,
+  kBiRle4 = 2,
+  kBiBitfields = 3,
+  kBiAlphaBitfields = 6
+};
+
+// Parses the headers and palette; on failure `why` says what is wrong.
+bool parseBmpHeaders(FILE* f, std::uint64_t fileSize, BmpInfo& info, std::string& why) {
+  std::uint8_t fh[kBmpFileHeader + 4];
+  if (!readAt(f, 0, fh, sizeof fh)) {
+    why = "the header is incomplete";
+    return false;
+  }
+  info.dataOffset = le32(fh + 10);
+  info.exactAlpha = le16(fh + 6) == kExactAlphaMark1 && le16(fh + 8) == kExactAlphaMark2;
+  const std::uint32_t headerSize = le32(fh + 14);
+  const bool core = headerSize == 12;
+  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 &&
+      headerSize != 124) {
+    why = "unsupported header size " + std::to_string(headerSize);
+    return false;
+  }
+  std::uint8_t ih[124] = {};
+  if (!readAt(f, kBmpFileHeader, ih, headerSize)) {
+    why = "the header is incomplete";
+    return false;
+  }
+  std::uint64_t paletteOffset = kBmpFileHeader + headerSize;
+  int paletteEntrySize = 4;
+  std::uint32_t colorsUsed = 0;
+  if (core) {
+    info.width = le16(ih + 4);
+    info.height = le16(ih + 6);
+    info.bpp = le16(ih + 10);
+    paletteEntrySize = 3;
+  } else {
+    info.width = static_cast<std::int32_t>(le32(ih + 4));
+    const std::int32_t h = static_cast<std::int32_t>(le32(ih + 8));
+    info.topDown = h < 0;
+    info.height = info.topDown ? -static_cast<std::int64_t>(h) : h;
+    info.bpp = le16(ih + 14);
+    info.compression = le32(ih + 16);
+    info.dataSize = le32(ih + 20);
+    colorsUsed = le32(ih + 32);
+    if (info.compression == kBiBitfields || info.compression == kBiAlphaBitfields) {
+      info.hasMasks = true;
+      const int count = info.compression == kBiAlphaBitfields ? 4 : 3;
+      if (headerSize >= 52) {
+        for (int i = 0; i < 4 && 40 + 4 * i + 4 <= static_cast<int>(headerSize); ++i)
+          info.masks[i] = le32(ih + 40 + 4 * i);
+        if (info.compression == kBiBitfields && headerSize < 56) info.masks[3] = 0;
+      } else {
+        std::uint8_t m[16];
+        if (!readAt(f, paletteOffset, m, 4 * count)) {
+          why = "the colour masks are missing";
+          return false;
+        }
+        for (int i = 0; i < count; ++i) info.masks[i] = le32(m + 4 * i);
+        paletteOffset += 4 * count;
+      }
+    }
+  }
+
+  const int bpp = info.bpp;
+  const std::uint32_t comp = info.compression;
+  const bool known =
+      (comp == kBiRgb && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) ||
+      (comp == kBiRle8 && bpp == 8) || (comp == kBiRle4 && bpp == 4) ||
+      ((comp == kBiBitfields || comp == kBiAlphaBitfields) && (bpp == 16 || bpp == 32));
+  if (!known) {
+    why = "unsupported kind (" + std::to_string(bpp) + " bits per pixel, compression " +
+          std::to_string(comp) + ")";
+    return false;
+  }
+  if (info.hasMasks && !(info.masks[0] | info.masks[1] | info.masks[2])) {
+    why = "the colour masks are empty";
+    return false;
+  }
+  if (info.dataOffset >= fileSize || info.dataOffset < paletteOffset) {
+    why = "the pixel data offset is invalid";
+    return false;
+  }
+
+  if (bpp <= 8) {
+    std::uint32_t count = 1u << bpp;
+    if (colorsUsed > 0 && colorsUsed < count) count = colorsUsed;
+    // Entries that the file does not hold stay black; indices beyond the palette too.
+    const std::uint64_t available = (info.dataOffset - paletteOffset) / paletteEntrySize;
+    const std::uint32_t stored = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, available));
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(stored) * paletteEntrySize);
+    if (stored && !readAt(f, paletteOffset, raw.data(), raw.size())) {
+      why = "the palette is incomplete";
+      return false;
+    }
+    info.palette.assign(std::size_t(1) << bpp, argb(255, 0, 0, 0));
+    for (std::uint32_t i = 0; i < stored; ++i) {
+      const std::uint8_t* e = raw.data() + i * paletteEntrySize;
+      info.palette[i] = argb(255, e[2], e[1], e[0]);
+    }
+  }
+  return true;
+}
+
+// Palette indices of an RLE picture, one byte per pixel in file row order.
+bool decodeBmpRle(FILE* f, std::uint64_t fileSize, const BmpInfo& info,
+                  std::vector<std::uint8_t>& indices) {
+  std::uint64_t size = fileSize - info.dataOffset;
+  if (info.dataSize > 0 && info.dataSize < size) size = info.dataSize;
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+  if (!readAt(f, info.dataOffset, data.data(), data.size())) return false;
+  const std::size_t w = static_cast<std::size_t>(info.width);
+  const std::size_t h = static_cast<std::size_t>(info.height);
+  indices.assign(w * h, 0);
+  const bool rle4 = info.compression == kBiRle4;
+  std::size_t x = 0, y = 0, i = 0;
+  auto put = [&](std::uint8_t index) {
+    if (x < w && y < h) indices[y * w + x] = index;
+    ++x;
+  };
+  while (y < h) {
+    if (i + 2 > data.size()) return false;
+    const unsigned count = data[i], value = data[i + 1];
+    i += 2;
+    if (count > 0) {
+      for (unsigned k = 0; k < count; ++k)
+        put(rle4 ? static_cast<std::uint8_t>((k & 1) ? value & 15 : value >> 4)
+                 : static_cast<std::uint8_t>(value));
+    } else if (value == 0) {
+      x = 0;
+      ++y;
+    } else if (value == 1) {
+      return true;
+    } else if (value == 2) {
+      if (i + 2 > data.size()) return false;
+      x += data[i];
+      y += data[i + 1];
+      i += 2;
+    } else {
+      const std::size_t bytes = rle4 ? (value + 1) / 2 : value;
+      if (i + bytes > data.size()) return false;
+      for (unsigned k = 0; k < value; ++k)
+        put(rle4 ? static_cast<std::uint8_t>((k & 1) ? data[i + k / 2] & 15 : data[i + k / 2] >> 4)
+                 : data[i + k]);
+      i += bytes + (bytes & 1);
+    }
+  }
+  return true;
+}
+
+Result<Bitmap32> readBmp(FILE* f, std::uint64_t fileSize, const std::string& path) {
+  BmpInfo info;
+  std::string why;
+  if (!parseBmpHeaders(f, fileSize, info, why)) return Status::error(damaged(path, "BMP", why.c_str()));
+  if (Status s = checkSize(path, info.width, info.height); !s) return s;
+  const int w = static_cast<int>(info.width);
+  const int h = static_cast<int>(info.height);
+  const int bpp = info.bpp;
+  const bool rle = info.compression == kBiRle8 || info.compression == kBiRle4;
+  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bpp + 31) / 32) * 4;
+  if (!rle) {
+    // The last row may lack its padding; anything shorter is a truncated file.
+    const std::uint64_t needed = stride * (h - 1) + (static_cast<std::uint64_t>(w) * bpp + 7) / 8;
+    if (info.dataOffset + needed > fileSize)
+      return Status::error(damaged(path, "BMP", "the file is shorter than its pixel data"));
+  }
+
+  Bitmap32 out;
+  if (Status s = allocate(path, out, w, h); !s) return s;
+  auto rowOf = [&](int fileRow) { return out.row(info.topDown ? fileRow : h - 1 - fileRow); };
+
+  if (rle) {
+    std::vector<std::uint8_t> indices;
+    try {
+      if (!decodeBmpRle(f, fileSize, info, indices))
+        return Status::error(damaged(path, "BMP", "the compressed pixel data ends early"));
+    } catch (const std::bad_alloc&) {
+      return Status::error(readError(path, "not enough memory"));
+    }
+    for (int r = 0; r < h; ++r) {
+      Color32* dst = rowOf(r);
+      const std::uint8_t* src = indices.data() + static_cast<std::size_t>(r) * w;
+      for (int x = 0; x < w; ++x) dst[x] = info.palette[src[x]];
+    }
+    return out;
+  }
+
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(stride), 0);
+  if (std::fseek(f, static_cast<long>(info.dataOffset), SEEK_SET) != 0)
+    return Status::error(damaged(path, "BMP", "cannot reach the pixel data"));
+  const bool plain32 = bpp == 32 && !info.hasMasks;
+  std::uint32_t masks[4] = {info.masks[0], info.masks[1], info.masks[2], info.masks[3]};
+  if (bpp == 16 && !info.hasMasks) {
+    masks[0] = 0x7c00;
+    masks[1] = 0x03e0;
+    masks[2] = 0x001f;
+  }
+  const MaskChannel red(masks[0]), green(masks[1]), blue(masks[2]), alpha(masks[3]);
+  const bool alphaFromFile = plain32 || (info.hasMasks && masks[3] != 0);
+  std::uint32_t alphaSeen = 0;
+
+  for (int r = 0; r < h; ++r) {
+    const std::size_t got = std::fread(row.data(), 1, row.size(), f);
+    if (got < row.size()) {
+      if (r < h - 1 || got < (static_cast<std::size_t>(w) * bpp + 7) / 8)
+        return Status::error(damaged(path, "BMP", "the file is shorter than its pixel data"));
+    }
+    Color32* dst = rowOf(r);
+    const std::uint8_t* s = row.data();
+    switch (bpp) {
+      case 1:
+        for (int x = 0; x < w; ++x) dst[x] = info.palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+      case 4:
+        for (int x = 0; x < w; ++x) dst[x] = info.palette[(s[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
+        break;
+      case 8:
+        for (int x = 0; x < w; ++x) dst[x] = info.palette[s[x]];
+        break;
+      case 24:
+        for (int x = 0; x < w; ++x, s += 3) dst[x] = argb(255, s[2], s[1], s[0]);
+        break;
+      case 32:
+        if (plain32) {
+          std::memcpy(dst, s, static_cast<std::size_t>(w) * 4);
+          for (int x = 0; x < w; ++x) alphaSeen |= dst[x];
+          break;
+        }
+        for (int x = 0; x < w; ++x, s += 4) {
+          const std::uint32_t p = le32(s);
+          const unsigned a = alphaFromFile ? alpha(p) : 255;
+          alphaSeen |= Color32(a) << 24;
+          dst[x] = argb(a, red(p), green(p), blue(p));
+        }
+        break;
+      case 16:
+        for (int x = 0; x < w; ++x, s += 2) {
+          const std::uint32_t p = le16(s);
+          const unsigned a = alphaFromFile ? alpha(p) : 255;
+          alphaSeen |= Color32(a) << 24;
+          dst[x] = argb(a, red(p), green(p), blue(p));
+        }
+        break;
+    }
+  }
+  // Many writers leave the alpha bytes of a 32-bit BMP at 0; such a picture is opaque.
+  if (alphaFromFile && !info.exactAlpha && (alphaSeen >> 24) == 0) {
+    Color32* p = out.data();
+    for (std::size_t i = 0, n = out.pixelCount(); i < n; ++i) p[i] |= 0xff000000u;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing through a temporary file.
+
+mode_t processUmask() {
+  static const mode_t mask = [] {
+    mode_t m = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+          m = static_cast<mode_t>(value);
+          break;
+        }
+      }
+      std::fclose(f);
+    }
+    return m;
+  }();
+  return mask;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The picture goes to "<target>.part-XXXXXX" and replaces the target only when complete;
+// any failure removes the temporary file and leaves an existing target as it was.
+class TempFileWriter {
+ public:
+  explicit TempFileWriter(const std::string& target) : target_(target) {}
+  TempFileWriter(const TempFileWriter&) = delete;
+  TempFileWriter& operator=(const TempFileWriter&) = delete;
+  ~TempFileWriter() { discard(); }
+
+  Status open() {
+    if (target_.empty()) return fail("no file name given");
+    std::vector<char> name(target_.begin(), target_.end());
+    const char suffix[] = ".part-XXXXXX";
+    name.insert(name.end(), suffix, suffix + sizeof suffix);  // with the terminating 0
+    const int fd = mkstemp(name.data());
+    if (fd < 0) {
+      const int e = errno;
+      if (e == ENOENT || e == ENOTDIR)
+        return fail("the folder '" + folderOf(target_) + "' does not exist");
+      return fail(std::strerror(e));
+    }
+    tempPath_ = name.data();
+    file_ = fdopen(fd, "wb");
+    if (!file_) {
+      const int e = errno;
+      ::close(fd);
+      return fail(std::strerror(e));
+    }
+    buffer_ = std::make_unique<char[]>(kBufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+    return Status::ok();
+  }
+
+  FILE* file() const { return file_; }
+
+  // Describes a write failure, preferring the system's reason (disk full, file too large).
+  Status fail(const std::string& detail, int err = 0) {
+    discard();
+    if (err == 0) return Status::error(writeError(target_, detail));
+    return Status::error(writeError(target_, std::strerror(err)));
+  }
+
+  Status commit() {
+    if (std::fflush(file_) != 0 || std::ferror(file_)) return fail("", errno ? errno : EIO);
+    struct stat st;
+    const mode_t mode = (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                            ? (st.st_mode & 07777)
+                            : (0666 & ~processUmask());
+    ::fchmod(fileno(file_), mode);
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0) return fail("", errno ? errno : EIO);
+    if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) return fail("", errno);
+    tempPath_.clear();
+    return Status::ok();
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 20;
+
+  void discard() {
+    if (file_) {
+      std::fclose(file_);
+      file_ = nullptr;
+    }
+    if (!tempPath_.empty()) {
+      ::unlink(tempPath_.c_str());
+      tempPath_.clear();
+    }
+  }
+
+  std::string target_;
+  std::string tempPath_;
+  FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+};
+
+Status checkWritable(const Bitmap32& bitmap, const std::string& path) {
+  if (bitmap.empty()) return Status::error(writeError(path, "the picture is empty"));
+  return Status::ok();
+}
+
+// --- PNG writing
+
+struct PngWriteContext {
+  FILE* file = nullptr;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  char error[256] = {};
+  int savedErrno = 0;
+
+  ~PngWriteContext() {
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  }
+};
+
+void pngWriteFailed(png_structp png, png_const_charp message) {
+  auto* ctx = static_cast<PngWriteContext*>(png_get_error_ptr(png));
+  ctx->savedErrno = errno;
+  std::snprintf(ctx->error, sizeof ctx->error, "%s", message ? message : "");
+  png_longjmp(png, 1);
+}
+
+bool pngWriteAll(PngWriteContext& c, const Bitmap32& bitmap, int dpi, int level, bool opaque) {
+  if (setjmp(png_jmpbuf(c.png))) return false;
+  png_init_io(c.png, c.file);
+  png_set_IHDR(c.png, c.info, static_cast<png_uint_32>(bitmap.width()),
+               static_cast<png_uint_32>(bitmap.height()), 8,
+               opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (dpi > 0) {
+    const auto perMetre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
+    png_set_pHYs(c.png, c.info, perMetre, perMetre, PNG_RESOLUTION_METER);
+  }
+  png_set_compression_level(c.png, level);
+  // The Sub filter is nearly free and still helps zlib on photos; trying every filter per
+  // row (libpng's default) would cost more than the compression itself at low levels.
+  png_set_filter(c.png, PNG_FILTER_TYPE_BASE, level == 0 ? PNG_FILTER_NONE : PNG_FILTER_SUB);
+  png_set_compression_buffer_size(c.png, 1 << 18);
+  png_write_info(c.png, c.info);
+  png_set_bgr(c.png);
+  if (opaque) png_set_filler(c.png, 0, PNG_FILLER_AFTER);
+  for (int y = 0; y < bitmap.height(); ++y)
+    png_write_row(c.png, reinterpret_cast<png_const_bytep>(bitmap.row(y)));
+  png_write_end(c.png, c.info);
+  return true;
+}
+
+bool allOpaque(const Bitmap32& bitmap) {
+  const Color32* p = bitmap.data();
+  Color32 all = 0xff000000u;
+  for (std::size_t i = 0, n = bitmap.pixelCount(); i < n; ++i) all &= p[i];
+  return all == 0xff000000u;
+}
+
+// --- JPEG writing
+
+struct JpegWriteContext {
+  JpegErrorManager err;
+  jpeg_compress_struct cinfo;
+  bool created = false;
+
+  ~JpegWriteContext() {
+    if (created) jpeg_destroy_compress(&cinfo);
+  }
+};
+
+bool jpegWriteAll(JpegWriteContext& c, FILE* file, const Bitmap32& bitmap, int quality, int dpi) {
+  c.cinfo.err = &c.err.pub;
+  if (setjmp(c.err.jump)) return false;
+  jpeg_create_compress(&c.cinfo);
+  c.created = true;
+  jpeg_stdio_dest(&c.cinfo, file);
+  c.cinfo.image_width = static_cast<JDIMENSION>(bitmap.width());
+  c.cinfo.image_height = static_cast<JDIMENSION>(bitmap.height());
+  c.cinfo.input_components = 4;
+  c.cinfo.in_color_space = JCS_EXT_BGRA;
+  jpeg_set_defaults(&c.cinfo);
+  jpeg_set_quality(&c.cinfo, quality, TRUE);
+  // Fine coloured detail (small glyphs) suffers from halved chroma; at high quality keep
+  // full colour resolution, as common encoders do from quality 90 on.
+  if (quality >= 90) {
+    c.cinfo.comp_info[0].h_samp_factor = 1;
+    c.cinfo.comp_info[0].v_samp_factor = 1;
+  }
+  c.cinfo.write_JFIF_header = TRUE;
+  c.cinfo.density_unit = dpi > 0 ? 1 : 0;
+  const UINT16 density = static_cast<UINT16>(dpi > 0 ? std::min(dpi, 65535) : 1);
+  c.cinfo.X_density = density;
+  c.cinfo.Y_density = density;
+  jpeg_start_compress(&c.cinfo, TRUE);
+  while (c.cinfo.next_scanline < c.cinfo.image_height) {
+    // libjpeg reads the rows without changing them.
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(
+        const_cast<Color32*>(bitmap.row(static_cast<int>(c.cinfo.next_scanline))));
+    jpeg_write_scanlines(&c.cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&c.cinfo);
+  return true;
+}
+
+// --- BMP writing
+
+Status writeBmp(const Bitmap32& bitmap, const std::string& path, int dpi, int bpp) {
+  if (Status s = checkWritable(bitmap, path); !s) return s;
+  const int w = bitmap.width(), h = bitmap.height();
+  const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bpp + 31) / 32) * 4;
+  const std::uint64_t dataSize = stride * static_cast<std::uint64_t>(h);
+  const std::uint64_t fileSize = kBmpFileHeader + kBmpInfoHeader + dataSize;
+  if (fileSize > 0xffffffffu) return Status::error(writeError(path, "the picture is too large for a BMP file"));
+
+  std::uint8_t header[kBmpFileHeader + kBmpInfoHeader] = {};
+  header[0] = 'B';
+  header[1] = 'M';
+  put32(header + 2, static_cast<std::uint32_t>(fileSize));
+  if (bpp == 32) {
+    put16(header + 6, kExactAlphaMark1);
+    put16(header + 8, kExactAlphaMark2);
+  }
+  put32(header + 10, kBmpFileHeader + kBmpInfoHeader);
+  std::uint8_t* ih = header + kBmpFileHeader;
+  put32(ih, kBmpInfoHeader);
+  put32(ih + 4, static_cast<std::uint32_t>(w));
+  put32(ih + 8, static_cast<std::uint32_t>(h));
+  put16(ih + 12, 1);
+  put16(ih + 14, static_cast<std::uint32_t>(bpp));
+  put32(ih + 16, kBiRgb);
+  put32(ih + 20, static_cast<std::uint32_t>(dataSize));
+  const std::uint32_t perMetre = dpi > 0 ? static_cast<std::uint32_t>(std::lround(dpi / 0.0254)) : 0;
+  put32(ih + 24, perMetre);
+  put32(ih + 28, perMetre);
+
+  TempFileWriter out(path);
+  if (Status s = out.open(); !s) return s;
+  FILE* f = out.file();
+  if (std::fwrite(header, 1, sizeof header, f) != sizeof header) return out.fail("", errno ? errno : EIO);
+  std::vector<std::uint8_t> row(bpp == 24 ? static_cast<std::size_t>(stride) : 0, 0);
+  for (int y = h - 1; y >= 0; --y) {
+    const Color32* src = bitmap.row(y);
+    std::size_t written;
+    if (bpp == 32) {
+      written = std::fwrite(src, 4, static_cast<std::size_t>(w), f) * 4;
+    } else {
+      std::uint8_t* d = row.data();
+      for (int x = 0; x < w; ++x, d += 3) {
+        d[0] = blueOf(src[x]);
+        d[1] = greenOf(src[x]);
+        d[2] = redOf(src[x]);
+      }
+      written = std::fwrite(row.data(), 1, row.size(), f);
+    }
+    if (written != stride) return out.fail("", errno ? errno : EIO);
+  }
+  return out.commit();
+}
+
+}  // namespace
+
+Result<Bitmap32> readImageFile(const std::string& path) {
+  errno = 0;
+  FilePtr file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
+    const int e = errno;
+    if (e == ENOENT) return Status::error(readError(path, "the file does not exist"));
+    return Status::error(readError(path, std::strerror(e)));
+  }
+  struct stat st;
+  if (::fstat(fileno(file.get()), &st) != 0) return Status::error(readError(path, std::strerror(errno)));
+  if (!S_ISREG(st.st_mode)) return Status::error(readError(path, "it is not a file"));
+  const auto fileSize = static_cast<std::uint64_t>(st.st_size);
+
+  std::uint8_t magic[8] = {};
+  const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
+  std::rewind(file.get());
+  try {
+    if (got == 8 && png_sig_cmp(magic, 0, 8) == 0) return readPng(file.get(), fileSize, path);
+    if (got >= 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff)
+      return readJpeg(file.get(), path);
+    if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return readBmp(file.get(), fileSize, path);
+  } catch (const std::bad_alloc&) {
+    return Status::error(readError(path, "not enough memory"));
+  }
+  return Status::error(readError(path, kDamaged));
+}
+
+Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel) {
+  if (Status s = checkWritable(bitmap, path); !s) return s;
+  const bool opaque = allOpaque(bitmap);
+  TempFileWriter out(path);
+  if (Status s = out.open(); !s) return s;
+  PngWriteContext c;
+  c.file = out.file();
+  c.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &c, pngWriteFailed, pngQuietWarning);
+  if (!c.png) return out.fail("not enough memory");
+  c.info = png_create_info_struct(c.png);
+  if (!c.info) return out.fail("not enough memory");
+  if (!pngWriteAll(c, bitmap, dpi, std::clamp(compressionLevel, 0, 9), opaque))
+    return std::ferror(out.file()) && c.savedErrno ? out.fail("", c.savedErrno) : out.fail(c.error);
+  return out.commit();
+}
+
+Status writeJpeg(const Bitmap32& bitmap, const std::string& path, int quality, int dpi) {
+  if (Status s = checkWritable(bitmap, path); !s) return s;
+  TempFileWriter out(path);
+  if (Status s = out.open(); !s) return s;
+  JpegWriteContext c;
+  initJpegErrors(c.err);
+  if (!jpegWriteAll(c, out.file(), bitmap, std::clamp(quality, 1, 100), dpi))
+    return std::ferror(out.file()) && c.err.savedErrno ? out.fail("", c.err.savedErrno)
+                                                       : out.fail(c.err.message);
+  return out.commit();
+}
+
+Status writeBmp32(const Bitmap32& bitmap, const std::string& path, int dpi) {
+  return writeBmp(bitmap, path, dpi, 32);
+}
+
+Status writeBmp24(const Bitmap32& bitmap, const std::string& path, int dpi) {
+  return writeBmp(bitmap, path, dpi, 24);
+}
+
+}  // namespace rw

@@ -1,0 +1,45 @@
+// Picture files: reading PNG, JPEG and BMP into a Bitmap32, and writing PNG, JPEG and BMP.
+// Readers recognise the format from the file's content, never from its name. Writers go
+// through a temporary file beside the target that replaces it only when complete, so a
+// failed write never leaves a half-written file or damages an existing one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/bitmap32.h"
+#include "platform/result.h"
+
+namespace rw {
+
+// Pictures larger than this (width x height) are refused before any pixel memory is taken.
+inline constexpr std::int64_t kMaxImagePixels = 400'000'000;
+
+// Default zlib level for PNG output: large results must save quickly, and level 1 costs
+// only a few percent of file size against the default level on typical art.
+inline constexpr int kFastPngCompression = 1;
+
+// Decodes PNG (every colour type and depth, interlaced or not, with or without
+// transparency), JPEG (grey, colour, CMYK) and BMP (1/4/8-bit palette, plain or RLE;
+// 16, 24 and 32 bits; bottom-up or top-down). Pictures without alpha come back opaque.
+// A 32-bit BMP keeps its alpha bytes unless all of them are 0, which marks a writer that
+// did not fill them; files written by writeBmp32 always keep their alpha exactly.
+Result<Bitmap32> readImageFile(const std::string& path);
+
+// 8-bit RGBA (RGB when every pixel is opaque, which reads back the same) with a pHYs
+// chunk for `dpi` (none when dpi <= 0). compressionLevel is zlib's 0..9.
+Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi = 300,
+                int compressionLevel = kFastPngCompression);
+
+// Baseline JPEG; alpha is dropped. The JFIF header carries `dpi` dots per inch.
+Status writeJpeg(const Bitmap32& bitmap, const std::string& path, int quality = 95,
+                 int dpi = 300);
+
+// 32-bit BMP (BITMAPINFOHEADER, bottom-up, BGRA) holding every alpha byte as it is in the
+// raster; readImageFile gives back exactly the same raster.
+Status writeBmp32(const Bitmap32& bitmap, const std::string& path, int dpi = 300);
+
+// 24-bit BMP (BITMAPINFOHEADER, bottom-up), the usual picture export; alpha is dropped.
+Status writeBmp24(const Bitmap32& bitmap, const std::string& path, int dpi = 300);
+
+}  // namespace rw

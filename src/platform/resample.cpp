@@ -1,0 +1,299 @@
+#include "platform/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define RW_RESAMPLE_SSE2 1
+#endif
+
+namespace rw {
+namespace {
+
+double lanczos(double x) {
+  x = std::fabs(x);
+  if (x < 1e-12) return 1.0;
+  if (x >= kLanczosRadius) return 0.0;
+  const double px = std::numbers::pi * x;
+  return kLanczosRadius * std::sin(px) * std::sin(px / kLanczosRadius) / (px * px);
+}
+
+// Fixed-point weights for one axis. Output i reads source samples start[i] ..
+// start[i] + count[i] - 1; samples beyond the border are folded onto the edge sample,
+// which is the same as clamping the sample coordinate. Each output's weights are padded
+// to an even length (the extra weight is 0) so that the SIMD loops can take them in pairs.
+struct AxisWeights {
+  int precision = 14;
+  std::vector<int> start, count, offset;
+  std::vector<std::int16_t> weights;
+};
+
+AxisWeights computeWeights(int srcSize, int dstSize) {
+  const double scale = static_cast<double>(srcSize) / dstSize;
+  const double filterScale = std::max(scale, 1.0);
+  const double support = kLanczosRadius * filterScale;
+
+  std::vector<int> first(dstSize);
+  std::vector<int> taps(dstSize);
+  std::vector<double> all;
+  double maxWeight = 0, maxAbsSum = 0;
+  for (int i = 0; i < dstSize; ++i) {
+    const double center = (i + 0.5) * scale - 0.5;
+    const auto lo = static_cast<std::int64_t>(std::ceil(center - support));
+    const auto hi = static_cast<std::int64_t>(std::floor(center + support));
+    const int a = static_cast<int>(std::clamp<std::int64_t>(lo, 0, srcSize - 1));
+    const int b = static_cast<int>(std::clamp<std::int64_t>(hi, 0, srcSize - 1));
+    const std::size_t base = all.size();
+    all.resize(base + (b - a + 1), 0.0);
+    double sum = 0;
+    for (std::int64_t j = lo; j <= hi; ++j) {
+      const double w = lanczos((j - center) / filterScale);
+      all[base + std::clamp<std::int64_t>(j, 0, srcSize - 1) - a] += w;
+      sum += w;
+    }
+    if (std::fabs(sum) < 1e-9) {  // cannot happen with this kernel; keep a sane fallback
+      std::fill(all.begin() + base, all.end(), 0.0);
+      all[base + std::clamp(static_cast<int>(std::lround(center)), a, b) - a] = 1.0;
+      sum = 1.0;
+    }
+    double absSum = 0;
+    for (std::size_t k = base; k < all.size(); ++k) {
+      all[k] /= sum;
+      maxWeight = std::max(maxWeight, std::fabs(all[k]));
+      absSum += std::fabs(all[k]);
+    }
+    maxAbsSum = std::max(maxAbsSum, absSum);
+    first[i] = a;
+    taps[i] = b - a + 1;
+  }
+
+  // As many fractional bits as int16 weights and int32 sums of 255 x weight allow: heavy
+  // reductions spread the kernel over many small weights that need the extra bits.
+  AxisWeights aw;
+  int p = 22;
+  while (p > 8 && (maxWeight * (1 << p) > 30000.0 || maxAbsSum * 255.0 * (1 << p) > 2.0e9)) --p;
+  aw.precision = p;
+  const int one = 1 << p;
+
+  aw.start.resize(dstSize);
+  aw.count.resize(dstSize);
+  aw.offset.resize(dstSize);
+  std::vector<int> q;
+  std::size_t src = 0;
+  for (int i = 0; i < dstSize; ++i) {
+    const int n = taps[i];
+    q.assign(n, 0);
+    int total = 0, biggest = 0;
+    for (int k = 0; k < n; ++k) {
+      q[k] = static_cast<int>(std::lround(all[src + k] * one));
+      total += q[k];
+      if (std::abs(q[k]) > std::abs(q[biggest])) biggest = k;
+    }
+    // Exact unit sum: a flat area keeps its value to the last bit.
+    q[biggest] += one - total;
+    src += n;
+    int lo = 0, hi = n;
+    while (lo < hi - 1 && q[lo] == 0) ++lo;
+    while (hi - 1 > lo && q[hi - 1] == 0) --hi;
+    aw.start[i] = first[i] + lo;
+    aw.count[i] = hi - lo;
+    aw.offset[i] = static_cast<int>(aw.weights.size());
+    for (int k = lo; k < hi; ++k) aw.weights.push_back(static_cast<std::int16_t>(q[k]));
+    if ((hi - lo) & 1) aw.weights.push_back(0);
+  }
+  return aw;
+}
+
+#if RW_RESAMPLE_SSE2
+inline __m128i weightPair(const std::int16_t* w) {
+  std::int32_t pair;
+  std::memcpy(&pair, w, sizeof pair);
+  return _mm_set1_epi32(pair);
+}
+
+inline Color32 packPixel(__m128i acc, int precision) {
+  acc = _mm_srai_epi32(acc, precision);
+  acc = _mm_packs_epi32(acc, acc);
+  acc = _mm_packus_epi16(acc, acc);
+  return static_cast<Color32>(_mm_cvtsi128_si32(acc));
+}
+
+// One channel-interleaved pixel pair (B0 B1 G0 G1 R0 R1 A0 A1 as 16-bit) for pmaddwd.
+inline __m128i singlePixel(Color32 c) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero);
+  return _mm_unpacklo_epi16(v, zero);
+}
+#else
+inline Color32 clampPixel(const std::int32_t acc[4], int precision) {
+  Color32 out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const int v = std::clamp(acc[c] >> precision, 0, 255);
+    out |= static_cast<Color32>(v) << (8 * c);
+  }
+  return out;
+}
+#endif
+
+void horizontalRows(const Bitmap32& src, Bitmap32& dst, const AxisWeights& aw, int y0, int y1) {
+  const int dstW = dst.width();
+  const int p = aw.precision;
+  for (int y = y0; y < y1; ++y) {
+    const Color32* s = src.row(y);
+    Color32* d = dst.row(y);
+    for (int x = 0; x < dstW; ++x) {
+      const Color32* px = s + aw.start[x];
+      const std::int16_t* w = aw.weights.data() + aw.offset[x];
+      const int n = aw.count[x];
+#if RW_RESAMPLE_SSE2
+      const __m128i zero = _mm_setzero_si128();
+      __m128i acc = _mm_set1_epi32(1 << (p - 1));
+      int k = 0;
+      for (; k + 1 < n; k += 2) {
+        const __m128i two = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + k)), zero);
+        const __m128i pairs = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, weightPair(w + k)));
+      }
+      if (k < n)
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(singlePixel(px[k]),
+                                                _mm_set1_epi32(static_cast<std::uint16_t>(w[k]))));
+      d[x] = packPixel(acc, p);
+#else
+      std::int32_t acc[4] = {1 << (p - 1), 1 << (p - 1), 1 << (p - 1), 1 << (p - 1)};
+      for (int k = 0; k < n; ++k)
+        for (int c = 0; c < 4; ++c) acc[c] += w[k] * static_cast<int>((px[k] >> (8 * c)) & 255);
+      d[x] = clampPixel(acc, p);
+#endif
+    }
+  }
+}
+
+void verticalRows(const Bitmap32& src, Bitmap32& dst, const AxisWeights& aw, int y0, int y1) {
+  const int width = dst.width();
+  const std::size_t stride = static_cast<std::size_t>(src.width());
+  const Color32* base = src.data();
+  const int p = aw.precision;
+  for (int y = y0; y < y1; ++y) {
+    const int n = aw.count[y];
+    const Color32* top = base + static_cast<std::size_t>(aw.start[y]) * stride;
+    const std::int16_t* w = aw.weights.data() + aw.offset[y];
+    Color32* d = dst.row(y);
+    int x = 0;
+#if RW_RESAMPLE_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi32(1 << (p - 1));
+    for (; x + 4 <= width; x += 4) {
+      __m128i acc0 = rounding, acc1 = rounding, acc2 = rounding, acc3 = rounding;
+      for (int k = 0; k < n; k += 2) {
+        // With an odd count the padding weight is 0, so re-reading the last row is harmless.
+        const Color32* r0 = top + static_cast<std::size_t>(k) * stride + x;
+        const Color32* r1 = k + 1 < n ? r0 + stride : r0;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1));
+        const __m128i wv = weightPair(w + k);
+        const __m128i lo = _mm_unpacklo_epi8(a, b);
+        const __m128i hi = _mm_unpackhi_epi8(a, b);
+        acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wv));
+        acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wv));
+        acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wv));
+        acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wv));
+      }
+      const __m128i p01 = _mm_packs_epi32(_mm_srai_epi32(acc0, p), _mm_srai_epi32(acc1, p));
+      const __m128i p23 = _mm_packs_epi32(_mm_srai_epi32(acc2, p), _mm_srai_epi32(acc3, p));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(p01, p23));
+    }
+    for (; x < width; ++x) {
+      __m128i acc = rounding;
+      for (int k = 0; k < n; ++k)
+        acc = _mm_add_epi32(acc, _mm_madd_epi16(singlePixel(top[static_cast<std::size_t>(k) * stride + x]),
+                                                _mm_set1_epi32(static_cast<std::uint16_t>(w[k]))));
+      d[x] = packPixel(acc, p);
+    }
+#else
+    for (; x < width; ++x) {
+      std::int32_t acc[4] = {1 << (p - 1), 1 << (p - 1), 1 << (p - 1), 1 << (p - 1)};
+      for (int k = 0; k < n; ++k) {
+        const Color32 c = top[static_cast<std::size_t>(k) * stride + x];
+        for (int ch = 0; ch < 4; ++ch) acc[ch] += w[k] * static_cast<int>((c >> (8 * ch)) & 255);
+      }
+      d[x] = clampPixel(acc, p);
+    }
+#endif
+  }
+}
+
+// Splits rows [0, rows) into one contiguous chunk per thread; small jobs stay on the
+// calling thread, where starting threads would cost more than it saves.
+template <typename Fn>
+void forRowChunks(int rows, std::int64_t work, Fn&& fn) {
+  int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  if (work < (1 << 18)) threads = 1;
+  threads = std::min(threads, rows);
+  if (threads <= 1) {
+    fn(0, rows);
+    return;
+  }
+  const int chunk = (rows + threads - 1) / threads;
+  std::vector<std::thread> pool;
+  pool.reserve(threads - 1);
+  for (int t = 1; t < threads; ++t) {
+    const int y0 = t * chunk, y1 = std::min(rows, y0 + chunk);
+    if (y0 >= y1) break;
+    try {
+      pool.emplace_back([&fn, y0, y1] { fn(y0, y1); });
+    } catch (...) {
+      fn(y0, y1);  // no thread to be had: do the chunk here
+    }
+  }
+  fn(0, std::min(rows, chunk));
+  for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
+bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight) {
+  if (newWidth <= 0 || newHeight <= 0) {
+    raster.release();
+    return true;
+  }
+  const int w = raster.width(), h = raster.height();
+  if (w == newWidth && h == newHeight) return true;
+  try {
+    if (raster.empty()) {
+      raster = Bitmap32(newWidth, newHeight, 0);
+      return true;
+    }
+    // A pass along an axis whose size does not change would be an exact copy: skip it.
+    Bitmap32 mid;
+    if (newWidth != w) {
+      const AxisWeights hw = computeWeights(w, newWidth);
+      mid = Bitmap32(newWidth, h, 0);
+      forRowChunks(h, static_cast<std::int64_t>(newWidth) * h, [&](int y0, int y1) {
+        horizontalRows(raster, mid, hw, y0, y1);
+      });
+      if (newHeight == h) {
+        raster = std::move(mid);
+        return true;
+      }
+    }
+    const Bitmap32& source = newWidth != w ? mid : raster;
+    const AxisWeights vw = computeWeights(h, newHeight);
+    Bitmap32 out(newWidth, newHeight, 0);
+    forRowChunks(newHeight, static_cast<std::int64_t>(newWidth) * newHeight,
+                 [&](int y0, int y1) { verticalRows(source, out, vw, y0, y1); });
+    raster = std::move(out);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rw

@@ -1,0 +1,19 @@
+// Lanczos resampling of a raster in place: the windowed-sinc kernel (radius 3) applied
+// separably, the whole source rectangle mapped onto the whole destination.
+#pragma once
+
+#include "platform/bitmap32.h"
+
+namespace rw {
+
+inline constexpr int kLanczosRadius = 3;
+
+// Resamples all four channels independently (no premultiplication), each result rounded
+// and clamped to 0..255; samples beyond the border repeat the edge pixel. When reducing,
+// the kernel widens with the scale so that the picture is filtered, not decimated.
+// A size <= 0 empties the raster; the same size leaves it untouched; an empty source
+// becomes a raster of the new size filled with 0.
+// Returns false, leaving the raster as it was, only when memory runs out.
+bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight);
+
+}  // namespace rw

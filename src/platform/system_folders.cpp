@@ -1,0 +1,128 @@
+#include "platform/system_folders.h"
+
+#include <pwd.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace rw {
+namespace {
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? std::string(v) : std::string();
+}
+
+std::string portableRoot() { return env("RUNEWEAVE_HOME"); }
+
+}  // namespace
+
+std::string userHome() {
+  if (auto root = portableRoot(); !root.empty()) return root;
+  if (auto home = env("HOME"); !home.empty()) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    return pw->pw_dir;
+  }
+  return "/tmp";
+}
+
+std::string xdgDataHome() {
+  if (portableRoot().empty()) {
+    if (auto v = env("XDG_DATA_HOME"); !v.empty() && v[0] == '/') return v;
+  }
+  return userHome() + "/.local/share";
+}
+
+std::string xdgUserDir(const std::string& kind) {
+  const std::string home = userHome();
+  std::string configHome = portableRoot().empty() ? env("XDG_CONFIG_HOME") : std::string();
+  if (configHome.empty() || configHome[0] != '/') configHome = home + "/.config";
+  std::ifstream in(configHome + "/user-dirs.dirs");
+  const std::string key = "XDG_" + kind + "_DIR=";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    if (!value.empty() && value[0] == '/') {
+      while (value.size() > 1 && value.back() == '/') value.pop_back();
+      return value;
+    }
+  }
+  std::string fallback = kind.empty() ? std::string() : kind.substr(0, 1);
+  for (std::size_t i = 1; i < kind.size(); ++i) {
+    fallback += static_cast<char>(std::tolower(static_cast<unsigned char>(kind[i])));
+  }
+  return home + "/" + fallback;
+}
+
+std::string temporaryRoot() {
+  if (auto root = portableRoot(); !root.empty()) return root + "/tmp";
+  for (const char* name : {"TEMP", "TMPDIR"}) {
+    if (auto v = env(name); !v.empty()) return v;
+  }
+  return "/tmp";
+}
+
+std::string executableFolder() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "./";
+  return exe.parent_path().string() + "/";
+}
+
+std::string shippedDataFolder() {
+  if (auto v = env("RUNEWEAVE_DATA"); !v.empty()) return v;
+  std::error_code ec;
+  // An installed program finds share/runeweave next to its bin folder.
+  const fs::path beside = fs::path(executableFolder()) / ".." / "share" / "runeweave";
+  if (fs::is_directory(beside, ec)) return fs::weakly_canonical(beside, ec).string();
+#ifdef RW_SOURCE_DATA_DIR
+  if (fs::is_directory(RW_SOURCE_DATA_DIR, ec)) return RW_SOURCE_DATA_DIR;
+#endif
+#ifdef RW_INSTALLED_DATA_DIR
+  return RW_INSTALLED_DATA_DIR;
+#else
+  return "data";
+#endif
+}
+
+MemoryStatus ReadMemoryStatus() {
+  MemoryStatus status;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  long long kb = 0;
+  std::string unit;
+  while (meminfo >> key >> kb >> unit) {
+    if (key == "MemAvailable:") {
+      status.AvailableMB = static_cast<int>(std::lrint(kb / 1024.0));
+      break;
+    }
+  }
+  std::ifstream statm("/proc/self/statm");
+  long long pages = 0;
+  long long resident = 0;
+  if (statm >> pages >> resident) {
+    const double bytes = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    status.UsedMB = static_cast<int>(std::lrint(bytes / 1024.0 / 1024.0));
+  }
+  return status;
+}
+
+double peakResidentMB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+}  // namespace rw

@@ -1,0 +1,61 @@
+#include "sources/color_correction.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "platform/numbers.h"
+
+namespace rw {
+namespace {
+
+int clampLevel(long v) { return static_cast<int>(std::clamp<long>(v, 0, 255)); }
+
+// Brightness and contrast act on each level alone, so they fold into one lookup table.
+std::array<std::uint8_t, 256> levelTable(int brightness, int contrast) {
+  const long g = static_cast<long>(std::trunc((brightness / 100.0 + 1.0) * 256.0));
+  const int c = std::min(contrast, 99);
+  const double k = contrast >= 1 ? 1.0 / std::cos(c * std::numbers::pi / 200.0)
+                                 : std::cos(contrast * std::numbers::pi / 200.0);
+  std::array<std::uint8_t, 256> table{};
+  for (int v = 0; v < 256; ++v) {
+    int level = v;
+    if (brightness != 0) level = clampLevel(std::max(0L, level * g - g + 256) >> 8);
+    if (contrast != 0) level = clampLevel(Round((level - 170) * k + 170));
+    table[v] = static_cast<std::uint8_t>(level);
+  }
+  return table;
+}
+
+}  // namespace
+
+void AdjustBrightnessContrastSaturation(Bitmap32& raster, int brightness, int contrast,
+                                        int saturation) {
+  const auto table = levelTable(brightness, contrast);
+  const long f = static_cast<long>(std::trunc((saturation / 100.0 + 1.0) * 256.0));
+  Color32* p = raster.data();
+  const std::size_t n = raster.pixelCount();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Color32 c = p[i];
+    int r = redOf(c), g = greenOf(c), b = blueOf(c);
+    if (saturation != 0) {
+      const long m = (r + g + b) / 3;
+      const long base = m - ((f * (m + 1)) >> 8);
+      r = clampLevel(base + ((f * (r + 1)) >> 8));
+      g = clampLevel(base + ((f * (g + 1)) >> 8));
+      b = clampLevel(base + ((f * (b + 1)) >> 8));
+    }
+    p[i] = argb(alphaOf(c), table[r], table[g], table[b]);
+  }
+}
+
+void PreProcess(Bitmap32& raster, const Panel& panel) {
+  const int b = panel.value("BrightnessBar");
+  const int c = panel.value("ContrastBar");
+  const int s = panel.value("SaturationBar");
+  if (b == 0 && c == 0 && s == 0) return;
+  AdjustBrightnessContrastSaturation(raster, b, c, s > 0 ? 5 * s : s);
+}
+
+}  // namespace rw

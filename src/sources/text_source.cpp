@@ -1,0 +1,155 @@
+#include "sources/text_source.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "platform/utf.h"
+
+namespace rw {
+namespace {
+
+// A text larger than this is not a text the engines can use; refusing keeps a stray
+// multi-gigabyte file from exhausting memory.
+constexpr std::uintmax_t kMaxTextFileBytes = 256ull * 1024 * 1024;
+
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::u32string fromWindows1252(std::string_view bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    out += (b >= 0x80 && b < 0xA0) ? kWindows1252High[b - 0x80] : static_cast<char32_t>(b);
+  }
+  return out;
+}
+
+std::u32string fromUtf16(std::string_view bytes, bool bigEndian) {
+  std::u32string out;
+  out.reserve(bytes.size() / 2);
+  auto unit = [&](std::size_t i) -> char32_t {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (char32_t(a) << 8 | b) : (char32_t(b) << 8 | a);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      const char32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        out += 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+        continue;
+      }
+    }
+    out += (u >= 0xD800 && u <= 0xDFFF) ? char32_t(0xFFFD) : u;
+  }
+  return out;
+}
+
+std::vector<std::u32string> splitLines(std::u32string_view text) {
+  std::vector<std::u32string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == U'\r' || text[i] == U'\n') {
+      lines.emplace_back(text.substr(start, i - start));
+      if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::u32string> decodeTextLines(std::string_view bytes) {
+  std::u32string text;
+  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    text = toUtf32(bytes.substr(3));
+  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+    text = fromUtf16(bytes.substr(2), false);
+  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+    text = fromUtf16(bytes.substr(2), true);
+  } else if (isValidUtf8(bytes)) {
+    text = toUtf32(bytes);
+  } else {
+    text = fromWindows1252(bytes);
+  }
+  return splitLines(text);
+}
+
+void BuildLinesByLength(Workspace& ws) {
+  const int last = ws.TextLastIndex();
+  ws.LinesByLength.assign(static_cast<std::size_t>(std::max(0, last) + 1), 0);
+  if (last < 1) return;
+  std::vector<std::size_t> length(static_cast<std::size_t>(last) + 1, 0);
+  for (int p = 1; p <= last; ++p) {
+    length[p] = ws.TextLines[p].size();
+    ws.LinesByLength[p] = p;
+  }
+  // Shell sort with the gaps 1, 4, 13, 40, ... over positions 1..last; an entry moves down
+  // while the one a gap below is strictly longer.
+  const int count = last;
+  int gap = 1;
+  while (gap * 3 + 1 <= count) gap = gap * 3 + 1;
+  for (; gap >= 1; gap /= 3) {
+    for (int i = gap + 1; i <= last; ++i) {
+      const std::size_t len = length[i];
+      const int index = ws.LinesByLength[i];
+      int j = i;
+      while (j - gap >= 1 && length[j - gap] > len) {
+        length[j] = length[j - gap];
+        ws.LinesByLength[j] = ws.LinesByLength[j - gap];
+        j -= gap;
+      }
+      length[j] = len;
+      ws.LinesByLength[j] = index;
+    }
+  }
+}
+
+void updateTextCounts(Workspace& ws) {
+  long long chars = 0;
+  for (const auto& line : ws.TextLines) chars += static_cast<long long>(line.size());
+  ws.TextCharCount = chars;
+  BuildLinesByLength(ws);
+}
+
+Status ReadText(Workspace& ws, const std::string& path) {
+  if (!ws.TextEdited) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Status::error("Cannot open the text file '" + path + "'.");
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::uintmax_t>(std::max<std::streamoff>(0, in.tellg()));
+    if (size > kMaxTextFileBytes) {
+      return Status::error("The text file '" + path + "' is too large to use as a text.");
+    }
+    in.seekg(0);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+      return Status::error("Cannot read the text file '" + path + "'.");
+    }
+    ws.TextLines = decodeTextLines(bytes);
+  }
+  std::erase_if(ws.TextLines, [](const std::u32string& line) { return line.empty(); });
+  updateTextCounts(ws);
+  return Status::ok();
+}
+
+Status UseQuickText(Workspace& ws) {
+  const std::string& quick = ws.panel.text("QuickEdit");
+  std::vector<std::u32string> lines = decodeTextLines(quick);
+  if (lines.empty()) {
+    ws.panel.setValue("QuickBox", 0);
+    return ReadText(ws, ws.TextFile);
+  }
+  ws.TextLines = std::move(lines);
+  return Status::ok();
+}
+
+}  // namespace rw
