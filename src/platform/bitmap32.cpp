@@ -1,8 +1,32 @@
 #include "platform/bitmap32.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 namespace rw {
+
+namespace {
+constexpr std::size_t kHugePage = 2u << 20;
+constexpr std::size_t kHugeThreshold = 8u << 20;
+}  // namespace
+
+void* allocateRasterMemory(std::size_t bytes) {
+  if (bytes < kHugeThreshold) {
+    void* p = std::malloc(bytes == 0 ? 1 : bytes);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* p = std::aligned_alloc(kHugePage, rounded);
+  if (p == nullptr) throw std::bad_alloc();
+  madvise(p, rounded, MADV_HUGEPAGE);
+  return p;
+}
+
+void freeRasterMemory(void* p, std::size_t) { std::free(p); }
 
 Bitmap32::Bitmap32(int width, int height, Color32 fill) { setSize(width, height, fill); }
 
@@ -18,7 +42,7 @@ void Bitmap32::clear(Color32 fill) { std::fill(pixels_.begin(), pixels_.end(), f
 
 void Bitmap32::release() {
   width_ = height_ = 0;
-  std::vector<Color32>().swap(pixels_);
+  decltype(pixels_)().swap(pixels_);
 }
 
 }  // namespace rw

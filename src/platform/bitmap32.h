@@ -3,6 +3,7 @@
 // alpha 0, which the blend pass reads back, so the raster keeps alpha exactly as written.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,32 @@ constexpr std::uint8_t blueOf(Color32 c) { return static_cast<std::uint8_t>(c); 
 constexpr Color32 argb(unsigned a, unsigned r, unsigned g, unsigned b) {
   return (Color32(a & 255) << 24) | (Color32(r & 255) << 16) | (Color32(g & 255) << 8) |
          Color32(b & 255);
+}
+
+// Large rasters are allocated on huge-page boundaries and advised as such: the engines walk
+// glyph-sized windows across many rows, and 4 KB pages make that a string of TLB misses.
+template <typename T>
+struct RasterAllocator {
+  using value_type = T;
+  RasterAllocator() = default;
+  template <typename U>
+  RasterAllocator(const RasterAllocator<U>&) {}  // NOLINT: allocator rebinding
+  T* allocate(std::size_t n);
+  void deallocate(T* p, std::size_t n);
+  template <typename U>
+  bool operator==(const RasterAllocator<U>&) const { return true; }
+};
+
+void* allocateRasterMemory(std::size_t bytes);
+void freeRasterMemory(void* p, std::size_t bytes);
+
+template <typename T>
+T* RasterAllocator<T>::allocate(std::size_t n) {
+  return static_cast<T*>(allocateRasterMemory(n * sizeof(T)));
+}
+template <typename T>
+void RasterAllocator<T>::deallocate(T* p, std::size_t n) {
+  freeRasterMemory(p, n * sizeof(T));
 }
 
 class Bitmap32 {
@@ -65,7 +92,7 @@ class Bitmap32 {
 
   int width_ = 0;
   int height_ = 0;
-  std::vector<Color32> pixels_;
+  std::vector<Color32, RasterAllocator<Color32>> pixels_;
 };
 
 }  // namespace rw

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
@@ -135,6 +136,9 @@ int emPixels(int points) {
 struct TextRenderer::Impl {
   FT_Library library = nullptr;
   std::unordered_map<std::string, FT_Face> faces;  // by "file#index"
+  // One FT_Size per face and em: activating a size object is free, while setting a new
+  // pixel size runs the font's hinting set-up program every time.
+  std::unordered_map<FT_Face, std::unordered_map<int, FT_Size>> sizes;
 
   struct StyledFace {
     FT_Face face = nullptr;
@@ -172,6 +176,24 @@ struct TextRenderer::Impl {
   ~Impl() {
     for (auto& [key, face] : faces) FT_Done_Face(face);
     FT_Done_FreeType(library);
+  }
+
+  bool useSize(FT_Face face, int em) {
+    if (face == nullptr) return false;
+    auto& perFace = sizes[face];
+    auto it = perFace.find(em);
+    if (it == perFace.end()) {
+      FT_Size size = nullptr;
+      if (FT_New_Size(face, &size) != 0) return false;
+      FT_Activate_Size(size);
+      if (FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(em), static_cast<FT_UInt>(em)) != 0) {
+        FT_Done_Size(size);
+        return false;
+      }
+      perFace.emplace(em, size);
+      return true;
+    }
+    return FT_Activate_Size(it->second) == 0;
   }
 
   FT_Face openFace(const std::string& file, int index) {
@@ -297,7 +319,7 @@ struct TextRenderer::Impl {
     g->index = index;
     g->synthBold = style->synthBold;
     g->synthItalic = style->synthItalic;
-    if (g->face != nullptr && FT_Set_Pixel_Sizes(g->face, sf.em, sf.em) == 0 &&
+    if (useSize(g->face, sf.em) &&
         FT_Load_Glyph(g->face, index, FT_LOAD_TARGET_NORMAL) == 0) {
       applySynthesis(g->face->glyph, g->synthBold, g->synthItalic);
       g->advance = static_cast<int>((g->face->glyph->advance.x + 32) >> 6);
@@ -314,7 +336,7 @@ struct TextRenderer::Impl {
     } else {
       g.hasMono = true;
     }
-    if (g.face == nullptr || FT_Set_Pixel_Sizes(g.face, sf.em, sf.em) != 0) return &out;
+    if (!useSize(g.face, sf.em)) return &out;
     const FT_Int32 flags = grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
     if (FT_Load_Glyph(g.face, g.index, flags) != 0) return &out;
     FT_GlyphSlot slot = g.face->glyph;
@@ -417,6 +439,8 @@ void TextRenderer::drawAntialiased(Bitmap32& target, const FontSpec& font, int x
       if (!img->coverage.empty()) {
         blit(target, *img, pen + img->left, baseline - img->top,
              [color, colorAlpha](Color32 dst, unsigned cov) {
+               // Most glyph pixels are fully covered; they need no blending.
+               if (cov == 255 && colorAlpha == 255) return (dst & 0xFF000000u) | (color & 0xFFFFFFu);
                const unsigned w = colorAlpha == 255 ? cov : (cov * colorAlpha + 127) / 255;
                return blendOver(dst, color, w, dst & 0xFF000000u);
              });
@@ -447,7 +471,7 @@ void TextRenderer::drawRotated(Bitmap32& target, const FontSpec& font, int x, in
   const Color32 solid = (color & 0x00FFFFFFu);
   for (char32_t c : text) {
     Glyph& g = impl_->glyph(sf, c);
-    if (c > 32 && g.face != nullptr && FT_Set_Pixel_Sizes(g.face, sf.em, sf.em) == 0 &&
+    if (c > 32 && impl_->useSize(g.face, sf.em) &&
         FT_Load_Glyph(g.face, g.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0 &&
         g.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
       FT_GlyphSlot slot = g.face->glyph;

@@ -20,6 +20,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>  // for the strategy constant only
 
 // The raster's 0xAARRGGBB words are B, G, R, A bytes in memory, which lets the codecs read
 // and write rows in place (libpng's BGR order, libjpeg-turbo's JCS_EXT_BGRA).
@@ -746,10 +747,17 @@ bool pngWriteAll(PngWriteContext& c, const Bitmap32& bitmap, int dpi, int level,
     const auto perMetre = static_cast<png_uint_32>(std::lround(dpi / 0.0254));
     png_set_pHYs(c.png, c.info, perMetre, perMetre, PNG_RESOLUTION_METER);
   }
+  // The Up filter with zlib's run-length strategy is about as fast as storing and, on photos,
+  // smooth upscales and flat art alike, smaller than level 1; higher levels trade time for
+  // size, and from 6 on libpng picks the best filter per row.
+  if (level == 1) {
+    png_set_compression_strategy(c.png, Z_RLE);
+    png_set_filter(c.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  } else {
+    png_set_filter(c.png, PNG_FILTER_TYPE_BASE,
+                   level == 0 ? PNG_FILTER_NONE : level < 6 ? PNG_FILTER_UP : PNG_ALL_FILTERS);
+  }
   png_set_compression_level(c.png, level);
-  // The Sub filter is nearly free and still helps zlib on photos; trying every filter per
-  // row (libpng's default) would cost more than the compression itself at low levels.
-  png_set_filter(c.png, PNG_FILTER_TYPE_BASE, level == 0 ? PNG_FILTER_NONE : PNG_FILTER_SUB);
   png_set_compression_buffer_size(c.png, 1 << 18);
   png_write_info(c.png, c.info);
   png_set_bgr(c.png);

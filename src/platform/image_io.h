@@ -15,8 +15,9 @@ namespace rw {
 // Pictures larger than this (width x height) are refused before any pixel memory is taken.
 inline constexpr std::int64_t kMaxImagePixels = 400'000'000;
 
-// Default zlib level for PNG output: large results must save quickly, and level 1 costs
-// only a few percent of file size against the default level on typical art.
+// Default PNG compression: large results must save quickly. Level 1 is zlib's run-length
+// mode over the Up filter, which is fast and, on photos and flat art alike, smaller
+// than deflate level 1; 2..9 are zlib's levels (all filters tried from 6 on); 0 stores.
 inline constexpr int kFastPngCompression = 1;
 
 // Decodes PNG (every colour type and depth, interlaced or not, with or without
@@ -27,7 +28,7 @@ inline constexpr int kFastPngCompression = 1;
 Result<Bitmap32> readImageFile(const std::string& path);
 
 // 8-bit RGBA (RGB when every pixel is opaque, which reads back the same) with a pHYs
-// chunk for `dpi` (none when dpi <= 0). compressionLevel is zlib's 0..9.
+// chunk for `dpi` (none when dpi <= 0). compressionLevel is 0..9 as described above.
 Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi = 300,
                 int compressionLevel = kFastPngCompression);
 

@@ -142,118 +142,102 @@ inline Color32 clampPixel(const std::int32_t acc[4], int precision) {
 }
 #endif
 
-void horizontalRows(const Bitmap32& src, Bitmap32& dst, const AxisWeights& aw, int y0, int y1) {
-  const int dstW = dst.width();
+void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw) {
   const int p = aw.precision;
-  for (int y = y0; y < y1; ++y) {
-    const Color32* s = src.row(y);
-    Color32* d = dst.row(y);
-    for (int x = 0; x < dstW; ++x) {
-      const Color32* px = s + aw.start[x];
-      const std::int16_t* w = aw.weights.data() + aw.offset[x];
-      const int n = aw.count[x];
-#if RW_RESAMPLE_SSE2
-      const __m128i zero = _mm_setzero_si128();
-      __m128i acc = _mm_set1_epi32(1 << (p - 1));
-      int k = 0;
-      for (; k + 1 < n; k += 2) {
-        const __m128i two = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + k)), zero);
-        const __m128i pairs = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, weightPair(w + k)));
-      }
-      if (k < n)
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(singlePixel(px[k]),
-                                                _mm_set1_epi32(static_cast<std::uint16_t>(w[k]))));
-      d[x] = packPixel(acc, p);
-#else
-      std::int32_t acc[4] = {1 << (p - 1), 1 << (p - 1), 1 << (p - 1), 1 << (p - 1)};
-      for (int k = 0; k < n; ++k)
-        for (int c = 0; c < 4; ++c) acc[c] += w[k] * static_cast<int>((px[k] >> (8 * c)) & 255);
-      d[x] = clampPixel(acc, p);
-#endif
-    }
-  }
-}
-
-void verticalRows(const Bitmap32& src, Bitmap32& dst, const AxisWeights& aw, int y0, int y1) {
-  const int width = dst.width();
-  const std::size_t stride = static_cast<std::size_t>(src.width());
-  const Color32* base = src.data();
-  const int p = aw.precision;
-  for (int y = y0; y < y1; ++y) {
-    const int n = aw.count[y];
-    const Color32* top = base + static_cast<std::size_t>(aw.start[y]) * stride;
-    const std::int16_t* w = aw.weights.data() + aw.offset[y];
-    Color32* d = dst.row(y);
-    int x = 0;
+  for (int x = 0; x < dstW; ++x) {
+    const Color32* px = s + aw.start[x];
+    const std::int16_t* w = aw.weights.data() + aw.offset[x];
+    const int n = aw.count[x];
 #if RW_RESAMPLE_SSE2
     const __m128i zero = _mm_setzero_si128();
-    const __m128i rounding = _mm_set1_epi32(1 << (p - 1));
-    for (; x + 4 <= width; x += 4) {
-      __m128i acc0 = rounding, acc1 = rounding, acc2 = rounding, acc3 = rounding;
-      for (int k = 0; k < n; k += 2) {
-        // With an odd count the padding weight is 0, so re-reading the last row is harmless.
-        const Color32* r0 = top + static_cast<std::size_t>(k) * stride + x;
-        const Color32* r1 = k + 1 < n ? r0 + stride : r0;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r0));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r1));
-        const __m128i wv = weightPair(w + k);
-        const __m128i lo = _mm_unpacklo_epi8(a, b);
-        const __m128i hi = _mm_unpackhi_epi8(a, b);
-        acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wv));
-        acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wv));
-        acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wv));
-        acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wv));
-      }
-      const __m128i p01 = _mm_packs_epi32(_mm_srai_epi32(acc0, p), _mm_srai_epi32(acc1, p));
-      const __m128i p23 = _mm_packs_epi32(_mm_srai_epi32(acc2, p), _mm_srai_epi32(acc3, p));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(p01, p23));
+    __m128i acc = _mm_set1_epi32(1 << (p - 1));
+    int k = 0;
+    for (; k + 1 < n; k += 2) {
+      const __m128i two =
+          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + k)), zero);
+      const __m128i pairs = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, weightPair(w + k)));
     }
-    for (; x < width; ++x) {
-      __m128i acc = rounding;
-      for (int k = 0; k < n; ++k)
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(singlePixel(top[static_cast<std::size_t>(k) * stride + x]),
-                                                _mm_set1_epi32(static_cast<std::uint16_t>(w[k]))));
-      d[x] = packPixel(acc, p);
-    }
+    if (k < n)
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(singlePixel(px[k]),
+                                              _mm_set1_epi32(static_cast<std::uint16_t>(w[k]))));
+    d[x] = packPixel(acc, p);
 #else
-    for (; x < width; ++x) {
-      std::int32_t acc[4] = {1 << (p - 1), 1 << (p - 1), 1 << (p - 1), 1 << (p - 1)};
-      for (int k = 0; k < n; ++k) {
-        const Color32 c = top[static_cast<std::size_t>(k) * stride + x];
-        for (int ch = 0; ch < 4; ++ch) acc[ch] += w[k] * static_cast<int>((c >> (8 * ch)) & 255);
-      }
-      d[x] = clampPixel(acc, p);
-    }
+    std::int32_t acc[4] = {1 << (p - 1), 1 << (p - 1), 1 << (p - 1), 1 << (p - 1)};
+    for (int k = 0; k < n; ++k)
+      for (int c = 0; c < 4; ++c) acc[c] += w[k] * static_cast<int>((px[k] >> (8 * c)) & 255);
+    d[x] = clampPixel(acc, p);
 #endif
   }
 }
 
-// Splits rows [0, rows) into one contiguous chunk per thread; small jobs stay on the
-// calling thread, where starting threads would cost more than it saves.
-template <typename Fn>
-void forRowChunks(int rows, std::int64_t work, Fn&& fn) {
-  int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  if (work < (1 << 18)) threads = 1;
-  threads = std::min(threads, rows);
-  if (threads <= 1) {
-    fn(0, rows);
-    return;
+// One output row from n source rows; rows[n] must be valid too when n is odd (its
+// weight is the padding 0).
+void verticalRow(const Color32* const* rows, const std::int16_t* w, int n, int p, Color32* d,
+                 int width) {
+  int x = 0;
+#if RW_RESAMPLE_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i rounding = _mm_set1_epi32(1 << (p - 1));
+  for (; x + 4 <= width; x += 4) {
+    __m128i acc0 = rounding, acc1 = rounding, acc2 = rounding, acc3 = rounding;
+    for (int k = 0; k < n; k += 2) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + x));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + x));
+      const __m128i wv = weightPair(w + k);
+      const __m128i lo = _mm_unpacklo_epi8(a, b);
+      const __m128i hi = _mm_unpackhi_epi8(a, b);
+      acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wv));
+      acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wv));
+      acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wv));
+      acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wv));
+    }
+    const __m128i p01 = _mm_packs_epi32(_mm_srai_epi32(acc0, p), _mm_srai_epi32(acc1, p));
+    const __m128i p23 = _mm_packs_epi32(_mm_srai_epi32(acc2, p), _mm_srai_epi32(acc3, p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_packus_epi16(p01, p23));
   }
+  for (; x < width; ++x) {
+    __m128i acc = rounding;
+    for (int k = 0; k < n; ++k)
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(singlePixel(rows[k][x]),
+                                              _mm_set1_epi32(static_cast<std::uint16_t>(w[k]))));
+    d[x] = packPixel(acc, p);
+  }
+#else
+  for (; x < width; ++x) {
+    std::int32_t acc[4] = {1 << (p - 1), 1 << (p - 1), 1 << (p - 1), 1 << (p - 1)};
+    for (int k = 0; k < n; ++k) {
+      const Color32 c = rows[k][x];
+      for (int ch = 0; ch < 4; ++ch) acc[ch] += w[k] * static_cast<int>((c >> (8 * ch)) & 255);
+    }
+    d[x] = clampPixel(acc, p);
+  }
+#endif
+}
+
+int threadsFor(int rows, std::int64_t work) {
+  // Small jobs stay on the calling thread, where starting threads would cost more than
+  // it saves.
+  if (work < (1 << 18)) return 1;
+  const int hw = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  return std::max(1, std::min(hw, rows));
+}
+
+// Runs fn(thread, firstRow, endRow) on `threads` contiguous chunks of [0, rows).
+template <typename Fn>
+void forRowChunks(int rows, int threads, Fn&& fn) {
   const int chunk = (rows + threads - 1) / threads;
   std::vector<std::thread> pool;
-  pool.reserve(threads - 1);
   for (int t = 1; t < threads; ++t) {
     const int y0 = t * chunk, y1 = std::min(rows, y0 + chunk);
     if (y0 >= y1) break;
     try {
-      pool.emplace_back([&fn, y0, y1] { fn(y0, y1); });
+      pool.emplace_back([&fn, t, y0, y1] { fn(t, y0, y1); });
     } catch (...) {
-      fn(y0, y1);  // no thread to be had: do the chunk here
+      fn(t, y0, y1);  // no thread to be had: do the chunk here
     }
   }
-  fn(0, std::min(rows, chunk));
+  fn(0, 0, std::min(rows, chunk));
   for (std::thread& t : pool) t.join();
 }
 
@@ -272,23 +256,83 @@ bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight) {
       return true;
     }
     // A pass along an axis whose size does not change would be an exact copy: skip it.
-    Bitmap32 mid;
-    if (newWidth != w) {
-      const AxisWeights hw = computeWeights(w, newWidth);
-      mid = Bitmap32(newWidth, h, 0);
-      forRowChunks(h, static_cast<std::int64_t>(newWidth) * h, [&](int y0, int y1) {
-        horizontalRows(raster, mid, hw, y0, y1);
+    const bool horizontal = newWidth != w, vertical = newHeight != h;
+    AxisWeights hw, vw;
+    if (horizontal) hw = computeWeights(w, newWidth);
+    if (!vertical) {
+      Bitmap32 out(newWidth, h, 0);
+      forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
+        for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), out.row(y), newWidth, hw);
       });
-      if (newHeight == h) {
-        raster = std::move(mid);
-        return true;
-      }
+      raster = std::move(out);
+      return true;
     }
-    const Bitmap32& source = newWidth != w ? mid : raster;
-    const AxisWeights vw = computeWeights(h, newHeight);
+
+    vw = computeWeights(h, newHeight);
+    const int maxTaps = *std::max_element(vw.count.begin(), vw.count.end());
+    const int threads = threadsFor(newHeight, std::int64_t{newWidth} * newHeight);
+    std::vector<std::vector<const Color32*>> rowPointers(
+        threads, std::vector<const Color32*>(static_cast<std::size_t>(maxTaps) + 1));
+    auto verticalRows = [&](int t, int y0, int y1, const Bitmap32& source, Bitmap32& out) {
+      const Color32** rows = rowPointers[t].data();
+      for (int y = y0; y < y1; ++y) {
+        const int n = vw.count[y];
+        for (int k = 0; k < n; ++k) rows[k] = source.row(vw.start[y] + k);
+        rows[n] = rows[n - 1];
+        verticalRow(rows, vw.weights.data() + vw.offset[y], n, vw.precision, out.row(y), newWidth);
+      }
+    };
+
+    if (!horizontal) {
+      Bitmap32 out(newWidth, newHeight, 0);
+      forRowChunks(newHeight, threads,
+                   [&](int t, int y0, int y1) { verticalRows(t, y0, y1, raster, out); });
+      raster = std::move(out);
+      return true;
+    }
+
+    // Both passes. Each thread keeps the horizontally resampled source rows that its output
+    // rows need in a small ring, instead of a whole newWidth x height intermediate raster:
+    // fresh memory is expensive to touch, and the ring stays in cache. When the kernel is so
+    // tall that the rings would outgrow the full intermediate, use that instead.
+    const int ringRows = std::min(h, maxTaps + 2);
+    if (std::int64_t{ringRows} * threads < h) {
+      const std::size_t ringSize = static_cast<std::size_t>(ringRows) * newWidth;
+      std::vector<std::vector<Color32>> rings(threads, std::vector<Color32>(ringSize));
+      std::vector<std::vector<int>> ringTags(threads, std::vector<int>(ringRows, -1));
+      Bitmap32 out(newWidth, newHeight, 0);
+      forRowChunks(newHeight, threads, [&](int t, int y0, int y1) {
+        Color32* ring = rings[t].data();
+        int* tags = ringTags[t].data();
+        const Color32** rows = rowPointers[t].data();
+        for (int y = y0; y < y1; ++y) {
+          const int n = vw.count[y];
+          for (int k = 0; k < n; ++k) {
+            const int r = vw.start[y] + k;
+            const int slot = r % ringRows;
+            Color32* line = ring + static_cast<std::size_t>(slot) * newWidth;
+            if (tags[slot] != r) {
+              horizontalRow(raster.row(r), line, newWidth, hw);
+              tags[slot] = r;
+            }
+            rows[k] = line;
+          }
+          rows[n] = rows[n - 1];
+          verticalRow(rows, vw.weights.data() + vw.offset[y], n, vw.precision, out.row(y),
+                      newWidth);
+        }
+      });
+      raster = std::move(out);
+      return true;
+    }
+
+    Bitmap32 mid(newWidth, h, 0);
+    forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
+      for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), mid.row(y), newWidth, hw);
+    });
     Bitmap32 out(newWidth, newHeight, 0);
-    forRowChunks(newHeight, static_cast<std::int64_t>(newWidth) * newHeight,
-                 [&](int y0, int y1) { verticalRows(source, out, vw, y0, y1); });
+    forRowChunks(newHeight, threads,
+                 [&](int t, int y0, int y1) { verticalRows(t, y0, y1, mid, out); });
     raster = std::move(out);
   } catch (const std::bad_alloc&) {
     return false;

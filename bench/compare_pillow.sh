@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Times `runeweave mosaic` beside the plain Pillow renderer of a similar row mosaic, on the
+# large test pictures at size multipliers 1x and 2x, in one run; also runs the engine-loop
+# benchmark. Prints a table of characters per second, whole-command times, peak memory and
+# the ratios.
+#
+#   bench/compare_pillow.sh [BUILD_DIR]        (default: build)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=${1:-$root/build}
+peers=${RW_PEERS:-$root/../shared/bench}
+testdata=${RW_TESTDATA:-$root/../shared/testdata}
+runeweave=$build/src/runeweave
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+[ -x "$runeweave" ] || { echo "build runeweave first ($runeweave)"; exit 1; }
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "needs python3-pil"; exit 1; }
+
+RW_TESTDATA=$testdata "$build/bench/text_mosaic_bench" --benchmark_min_time=1 \
+  --benchmark_format=json > "$out/engine.json" 2>/dev/null
+
+measure() {  # measure NAME COMMAND... -> prints "seconds peak_kb"
+  /usr/bin/time -f '%e %M' -o "$out/time" "$@" >/dev/null 2>&1
+  cat "$out/time"
+}
+
+printf '%-26s %5s %12s %12s %8s %10s %10s %8s %10s %10s\n' picture size \
+  "rw chars/s" "pil chars/s" ratio "rw total s" "pil tot s" ratio "rw peak MB" "budget MB"
+for pic in astronaut_4000x4000.jpg coffee_3000x2000.jpg; do
+  for size in 10 20; do
+    scale=$((size / 10))
+    read -r rw_s rw_kb < <(measure "$runeweave" mosaic --picture "$testdata/$pic" \
+      --set SizeBar=$size -o "$out/rw.png")
+    read -r pil_s pil_kb < <(measure /usr/bin/python3 "$peers/pillow_mosaic.py" \
+      "$testdata/$pic" "$out/pil.png" --text "$peers/sample_text.txt" --scale $scale \
+      --stats "$out/pil.json")
+    /usr/bin/python3 - "$out" "$pic" "$size" "$rw_s" "$rw_kb" "$pil_s" <<'PY'
+import json, sys
+out, pic, size, rw_s, rw_kb, pil_s = sys.argv[1:]
+name = {"astronaut_4000x4000.jpg": "astronaut_4000", "coffee_3000x2000.jpg": "coffee_3000"}[pic]
+engine = json.load(open(f"{out}/engine.json"))["benchmarks"]
+rate = next(b["chars_per_s"] for b in engine if b["name"] == f"BM_RowEngine/{name}/{size}")
+pil = json.load(open(f"{out}/pil.json"))
+w, h = pil["output_size"]
+budget = 3.5 * w * h * 4 / 1048576 + 64
+print(f"{pic:<26} {int(size)/10:4.1f}x {rate:12.0f} {pil['chars_per_second_render']:12.0f} "
+      f"{rate / pil['chars_per_second_render']:7.1f}x {float(rw_s):10.2f} {float(pil_s):10.2f} "
+      f"{float(pil_s) / float(rw_s):7.1f}x {int(rw_kb) / 1024:10.0f} {budget:10.0f}")
+PY
+  done
+done
