@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <numbers>
 #include <set>
@@ -149,7 +150,7 @@ struct TextRenderer::Impl {
     int ascentUnits = 0;
     int descentUnits = 0;
   };
-  std::vector<StyledFace> styled;
+  std::deque<StyledFace> styled;  // sized fonts point into it: growth must not move entries
   std::unordered_map<std::string, int> styledIds;  // "family|b|i"
 
   struct SizedFont {
