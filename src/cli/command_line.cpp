@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/image_io.h"
+#include "sources/picture_source.h"
 #include "sources/text_source.h"
 
 namespace rw {
@@ -69,10 +69,7 @@ Status prepareWorkspace(Workspace& ws, const CommonOptions& options) {
   }
   if (options.seed) ws.random.seed(*options.seed);
 
-  ws.PictureFile = options.picture.value_or(samplePicturePath(ws));
-  Result<Bitmap32> picture = readImageFile(ws.PictureFile);
-  if (!picture) return picture.status();
-  ws.SourceBitmap = std::move(*picture);
+  if (Status s = OpenPicture(ws, options.picture.value_or(samplePicturePath(ws))); !s) return s;
 
   ws.TextFile = options.text.value_or(sampleTextPath(ws));
   return ReadText(ws, ws.TextFile);
