@@ -31,6 +31,8 @@ constexpr const char* kUsage =
     "\n"
     "Commands:\n"
     "  mosaic     text mosaic: the text laid over the picture in rows\n"
+    "  ascii      ASCII art: the picture rebuilt from characters (or block glyphs with\n"
+    "             --set BlokBox=1), as a picture, plain text and coloured HTML\n"
     "\n"
     "Options of every command:\n"
     "  --picture FILE     source picture (PNG, JPEG, BMP); default: the built-in sample\n"
@@ -38,11 +40,15 @@ constexpr const char* kUsage =
     "  --set NAME=VALUE   set a panel control (repeatable): sliders and lists by number,\n"
     "                     check boxes 0/1, colours #RRGGBB, e.g. --set SizeBar=20\n"
     "  --seed N           make random choices repeatable\n"
-    "  -o FILE            write the result picture (.png, .jpg, .bmp)\n"
+    "  -o FILE            write the result picture (.png, .jpg, .bmp, .tif, .tiff) at 300 dpi\n"
     "  --placed FILE      write every placed character as CSV\n"
     "\n"
     "mosaic options:\n"
-    "  --rows FILE        write the characters of every row as text\n";
+    "  --rows FILE        write the characters of every row as text\n"
+    "\n"
+    "ascii options:\n"
+    "  --txt FILE         write the plain-text result\n"
+    "  --html FILE        write the HTML result\n";
 
 }  // namespace
 
@@ -55,5 +61,6 @@ int main(int argc, char** argv) {
   const std::string command = args[0];
   args.erase(args.begin());
   if (command == "mosaic") return rw::runMosaicCommand(args);
+  if (command == "ascii") return rw::runAsciiCommand(args);
   return rw::fail("unknown command '" + command + "' (see runeweave --help)");
 }

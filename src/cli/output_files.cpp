@@ -7,18 +7,12 @@
 
 #include "engines/colors.h"
 #include "platform/file_io.h"
-#include "platform/image_io.h"
+#include "output/picture_export.h"
+#include "output/text_results.h"
 #include "platform/utf.h"
 
 namespace rw {
 namespace {
-
-std::string lowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
 
 std::string csvQuoted(const std::u32string& text) {
   std::string out = "\"";
@@ -73,12 +67,12 @@ Status OutputFiles::commit() {
 }
 
 Status OutputFiles::picture(const Bitmap32& bitmap, const std::string& path) {
-  const std::string ext = lowerExtension(path);
-  if (ext == ".png") return track(writePng(bitmap, stage(path)));
-  if (ext == ".jpg" || ext == ".jpeg") return track(writeJpeg(bitmap, stage(path)));
-  if (ext == ".bmp") return track(writeBmp24(bitmap, stage(path)));
-  return Status::error("Cannot tell the picture format of '" + path +
-                       "': use .png, .jpg or .bmp.");
+  const std::optional<PictureFormat> format = formatFromExtension(path);
+  if (!format) {
+    return Status::error("Cannot tell the picture format of '" + path +
+                         "': use .png, .jpg, .bmp, .tif or .tiff.");
+  }
+  return track(SavePicture(bitmap, stage(path), *format));
 }
 
 std::string placedListCsv(const PlacedList& placed) {
@@ -100,6 +94,14 @@ Status OutputFiles::placedCsv(const PlacedList& placed, const std::string& path)
 
 Status OutputFiles::text(const std::string& path, const std::string& bytes) {
   return track(writeFileAtomically(stage(path), bytes));
+}
+
+}  // namespace rw
+
+namespace rw {
+
+Status OutputFiles::lines(const std::string& path, const std::vector<std::string>& lines) {
+  return track(writeResultLines(stage(path), lines));
 }
 
 }  // namespace rw

@@ -19,6 +19,8 @@ class OutputFiles {
   Status picture(const Bitmap32& bitmap, const std::string& path);
   Status placedCsv(const PlacedList& placed, const std::string& path);
   Status text(const std::string& path, const std::string& bytes);
+  // Result lines: CR LF after every line, UTF-8 without a byte-order mark.
+  Status lines(const std::string& path, const std::vector<std::string>& lines);
   // Moves every staged file into place.
   Status commit();
 

@@ -905,9 +905,10 @@ Result<Bitmap32> readImageFile(const std::string& path) {
   return Status::error(readError(path, kDamaged));
 }
 
-Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel) {
+Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel,
+                bool keepAlpha) {
   if (Status s = checkWritable(bitmap, path); !s) return s;
-  const bool opaque = allOpaque(bitmap);
+  const bool opaque = !keepAlpha || allOpaque(bitmap);
   TempFileWriter out(path);
   if (Status s = out.open(); !s) return s;
   PngWriteContext c;

@@ -29,8 +29,9 @@ Result<Bitmap32> readImageFile(const std::string& path);
 
 // 8-bit RGBA (RGB when every pixel is opaque, which reads back the same) with a pHYs
 // chunk for `dpi` (none when dpi <= 0). compressionLevel is 0..9 as described above.
+// keepAlpha false writes the colour channels only, as picture exports do.
 Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi = 300,
-                int compressionLevel = kFastPngCompression);
+                int compressionLevel = kFastPngCompression, bool keepAlpha = true);
 
 // Baseline JPEG; alpha is dropped. The JFIF header carries `dpi` dots per inch.
 Status writeJpeg(const Bitmap32& bitmap, const std::string& path, int quality = 95,

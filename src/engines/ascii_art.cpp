@@ -1,0 +1,370 @@
+#include "engines/ascii_art.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "engines/colors.h"
+#include "engines/glyph_helpers.h"
+#include "output/text_results.h"
+#include "platform/image_io.h"
+#include "platform/numbers.h"
+#include "platform/resample.h"
+#include "sources/color_correction.h"
+
+namespace rw {
+
+AsciiSettings AsciiSettings::fromPanel(const Panel& panel) {
+  AsciiSettings s;
+  s.SizeFactor = panel.value("SizeBar2");
+  s.FontSize = panel.value("FontSizeBar2");
+  s.Coverage = panel.value("CoverBar");
+  s.Variance = panel.value("VarianceBar");
+  s.CutOff = panel.value("CutOffBar");
+  s.Blocks = panel.checked("BlokBox");
+  s.TypeWriter = panel.checked("TypeWriterBox");
+  s.BlackWhiteHtml = panel.checked("BWHTMLBox");
+  s.Compensate = panel.checked("CBCompensate");
+  s.AvoidAngleBrackets = panel.checked("HTMLBox");
+  s.HighQuality = panel.checked("HQBox");
+  return s;
+}
+
+CoverageTable MeasureCharacterCoverage(TextRenderer& text, const FontSpec& font) {
+  const int w = text.textWidth(font, U"M");
+  const int h = text.textHeight(font);
+  FontSpec bold = font;
+  bold.bold = true;
+  const Color32 ink = ColorToColor32(font.color);
+  Bitmap32 scratch(w, h);
+  CoverageTable table{};
+  std::array<int, 94> raw{};
+  int maximum = 0;
+  int minimum = 2550;
+  for (int i = 0; i < 94; ++i) {
+    const char32_t c = static_cast<char32_t>(33 + i);
+    scratch.clear(0xFFFFFFFFu);
+    text.drawAntialiased(scratch, bold, 0, 0, std::u32string_view(&c, 1), ink);
+    const auto count = std::count_if(scratch.data(), scratch.data() + scratch.pixelCount(),
+                                     [](Color32 p) { return p != 0xFFFFFFFFu; });
+    const double area = static_cast<double>(w) * h;
+    raw[i] = area > 0 ? Round(static_cast<double>(count) / area * 2550.0) : 0;
+    maximum = std::max(maximum, raw[i]);
+    minimum = std::min(minimum, raw[i]);
+  }
+  for (int i = 0; i < 94; ++i) {
+    // With every coverage equal there is no range to spread; all become 0, so every cell
+    // takes the first character instead of dividing by zero.
+    table[i].value =
+        maximum > minimum ? Round(255.0 / (maximum - minimum) * (raw[i] - minimum)) : 0;
+    table[i].code = static_cast<char32_t>(33 + i);
+  }
+  // Shell sort with the gaps 40, 13, 4, 1; the tie order it leaves decides which of equally
+  // inked characters stands for a level.
+  for (int gap : {40, 13, 4, 1}) {
+    for (int i = gap; i < 94; ++i) {
+      const CoverageEntry entry = table[i];
+      int j = i;
+      while (j - gap >= 0 && table[j - gap].value > entry.value) {
+        table[j] = table[j - gap];
+        j -= gap;
+      }
+      table[j] = entry;
+    }
+  }
+  return table;
+}
+
+int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, int coverage,
+                       RandomGenerator& random) {
+  const int r = random(100);
+  const int target = std::clamp(
+      Round(((r - 50) * static_cast<double>(variance) / 50.0 + darkness) * coverage / 50.0), 0,
+      255);
+  for (int p = 0; p < 94; ++p) {
+    if (table[p].value >= target) return p + 1;
+  }
+  return 94;
+}
+
+const Bitmap32& BlockGlyphStrip() {
+  static const Bitmap32 strip = [] {
+    Bitmap32 b(56, 16, 0xFFFFFFFFu);
+    auto ink = [&b](int cell, int row, int column) {
+      b.setPixel(cell * 8 + column, row, 0xFF000000u);
+    };
+    for (int row = 0; row < 16; ++row) {
+      const bool even = row % 2 == 0;
+      for (int column = 0; column < 8; ++column) {
+        const bool odd = column % 2 == 1;
+        // light shade
+        if (even ? (column == 3 || column == 7) : (column == 1 || column == 5)) ink(1, row, column);
+        // medium shade
+        if (even ? odd : !odd) ink(2, row, column);
+        // dark shade
+        if (!even || odd) ink(3, row, column);
+        // full block
+        ink(4, row, column);
+        // lower and upper half blocks
+        if (row >= 8) ink(5, row, column);
+        if (row < 8) ink(6, row, column);
+      }
+    }
+    return b;
+  }();
+  return strip;
+}
+
+namespace {
+
+int lightness(Color32 p) { return lightnessOf(p); }
+
+std::string utf8Char(char32_t c) {
+  // Only printable ASCII reaches here.
+  return std::string(1, static_cast<char>(c));
+}
+
+}  // namespace
+
+void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
+                           AsciiLines& lines, PlacedList& placed, RandomGenerator& random,
+                           TextRenderer& text, RunContext& run, Bitmap32& work) {
+  const AsciiSettings& s = in.settings;
+  FontSpec font = in.font;
+  const int cw = std::max(1, text.textWidth(font, U"M"));
+  const int ch = std::max(1, text.textHeight(font));
+  const int columns = Round(static_cast<double>(in.resultWidth) / cw);
+  int rows = Round(static_cast<double>(in.resultHeight) / ch);
+  if (s.Compensate) rows = Round(rows * 0.77);
+  lines.columns = columns;
+  lines.rows = rows;
+  const int cut = Round(s.CutOff * 2.55);
+
+  work = source;
+  resampleLanczos(work, columns, rows);
+  PreProcess(work, in.panel);
+  if (in.reportProgress) run.setMaximum(rows);
+
+  const int k = in.chaoticness;
+  for (int y = 0; y < rows; ++y) {
+    std::string textLine;
+    std::string htmlLine;
+    textLine.reserve(static_cast<std::size_t>(columns));
+    for (int x = 0; x < columns && !work.empty(); ++x) {
+      const Color32 p = work.pixel(x, y);
+      const int darkness = 255 - lightness(p);
+      if (darkness < cut) {
+        textLine += ' ';
+        htmlLine += ' ';
+        continue;
+      }
+      char32_t c = in.coverage[static_cast<std::size_t>(
+                                   PickAsciiCharacter(in.coverage, darkness, s.Variance,
+                                                      s.Coverage, random) -
+                                   1)]
+                       .code;
+      if (s.AvoidAngleBrackets) {
+        if (c == U'<') c = U'=';
+        if (c == U'>') c = U'?';
+      }
+      const Color32 color = p | 0xFF000000u;
+      font.color = Color32ToColor(color);
+      int dx = 0;
+      int dy = 0;
+      if (k > 0) {
+        const int r1 = random(k / 2);
+        const int r2 = random(k / 2);
+        dx = Round(k - r1 / 20.0 * s.FontSize);
+        dy = Round(k - r2 / 10.0 * s.FontSize);
+      }
+      const int px = x * cw + dx;
+      const int py = y * ch + dy;
+      const std::u32string_view glyph(&c, 1);
+      if (in.drawPicture) {
+        if (in.charAngle != 0) {
+          DrawRotatedText(result, text, font, in.charAngle, px, py, s.HighQuality, glyph,
+                          in.font.italic, in.font.bold);
+        } else {
+          text.drawAntialiased(result, font, px, py, glyph, color);
+        }
+      }
+      const std::string ch8 = utf8Char(c);
+      textLine += ch8;
+      if (s.BlackWhiteHtml) {
+        htmlLine += htmlEscaped(ch8);
+      } else {
+        htmlLine += "<font color=" + Color32ToHex(color) + ">" + htmlEscaped(ch8) + "</font>";
+      }
+      placed.RecordPlaced(px, py, in.charAngle, std::u32string(glyph), font.size, font.color);
+    }
+    lines.text.push_back(std::move(textLine));
+    lines.html.push_back(std::move(htmlLine));
+    if (in.reportProgress) run.setPosition(y);
+    if (!run.continueFlag()) {
+      if (in.reportProgress) run.setPosition(0);
+      return;
+    }
+    run.processEvents();
+  }
+}
+
+void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
+                       AsciiLines& lines, TextRenderer& text, RunContext& run, Bitmap32& work) {
+  static constexpr const char* kEntities[7] = {"",        "&#9617;", "&#9618;", "&#9619;",
+                                               "&#9608;", "&#9604;", "&#9600;"};
+  const AsciiSettings& s = in.settings;
+  const int cw = std::max(1, text.textWidth(in.font, U"M"));
+  const int ch = std::max(1, text.textHeight(in.font));
+  const int columns = Round(static_cast<double>(in.resultWidth) / cw);
+  int rows = Round(static_cast<double>(in.resultHeight) / ch);
+  if (s.Compensate) rows = Round(rows * 0.75);
+  lines.columns = columns;
+  lines.rows = rows;
+  if (in.drawPicture) {
+    // The raster only holds background, so resizing it is a fill of the new size.
+    const Color32 background = result.empty() ? 0xFFFFFFFFu : result.pixel(0, 0);
+    result.setSize(columns * 8, rows * 16, background);
+  }
+  work = source;
+  resampleLanczos(work, columns, 2 * rows);
+  if (in.reportProgress) run.setMaximum(2 * rows);
+
+  const Bitmap32& strip = BlockGlyphStrip();
+  lines.html.emplace_back("<div class=\"nfo\"><font size=\"4\">");
+  lines.html.emplace_back("<pre>");
+  for (int n = 0; 2 * n < 2 * rows; ++n) {
+    std::string htmlLine;
+    for (int x = 0; x < columns && !work.empty(); ++x) {
+      const Color32 top = work.pixel(x, 2 * n);
+      const Color32 bottom = work.pixel(x, 2 * n + 1);
+      const int lt = lightness(top);
+      const int lb = lightness(bottom);
+      const bool span = !s.BlackWhiteHtml && lt < 240 && lb < 240;
+      if (span) htmlLine += "<font color=" + Color32ToHex(bottom) + ">";
+      int cell = 0;
+      if (lb < 50 && lt > 200) {
+        cell = 5;
+      } else if (lt < 50 && lb > 200) {
+        cell = 6;
+      } else {
+        const int o = Round((lt + lb) / 2.0);
+        cell = o <= 50 ? 4 : o <= 100 ? 3 : o <= 150 ? 2 : o <= 200 ? 1 : 0;
+      }
+      if (cell == 0) {
+        htmlLine += ' ';
+      } else {
+        if (in.drawPicture) {
+          const Color32 glyphColor = (s.BlackWhiteHtml || (bottom | 0xFF000000u) == 0xFFFFFFFFu)
+                                         ? 0xFF000000u
+                                         : (bottom | 0xFF000000u);
+          for (int row = 0; row < 16; ++row) {
+            const Color32* src = strip.row(row) + cell * 8;
+            const int ty = n * 16 + row;
+            if (ty >= result.height()) break;
+            Color32* dst = result.row(ty) + x * 8;
+            for (int column = 0; column < 8 && x * 8 + column < result.width(); ++column) {
+              dst[column] = src[column] == 0xFFFFFFFFu ? src[column] : glyphColor;
+            }
+          }
+        }
+        htmlLine += kEntities[cell];
+      }
+      if (span) htmlLine += "</font>";
+    }
+    lines.html.push_back(std::move(htmlLine));
+    if (in.reportProgress) run.setPosition(2 * n + 2);
+    if (!run.continueFlag()) {
+      if (in.reportProgress) run.setPosition(0);
+      return;
+    }
+    run.processEvents();
+  }
+  lines.html.emplace_back("</font>");
+  lines.html.emplace_back("</div>");
+}
+
+namespace {
+
+struct BusyGuard {
+  std::atomic<bool>& flag;
+  ~BusyGuard() { flag.store(false); }
+};
+
+Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
+                                const AsciiOutputs& outputs) {
+  ws.placed.clear();
+  ws.ActiveEngine = Engine::Ascii;
+  if (ws.SourceBitmap.empty()) return Status::error("Open a picture first.");
+  const AsciiSettings settings = AsciiSettings::fromPanel(ws.panel);
+  run.setStatus(ws.LanguageText[settings.Blocks ? 237 : 236] + "...");
+  run.processEvents();
+
+  // ReadBasicASCIIData
+  const int width = Round(settings.SizeFactor / 10.0 * ws.SourceBitmap.width());
+  const int height = Round(settings.SizeFactor / 10.0 * ws.SourceBitmap.height());
+  FontSpec font = ws.ArtFont;
+  if (settings.TypeWriter) font.face = "Typewriter";
+  font.size = settings.FontSize;
+  const Color32 background = ColorToColor32(ws.BackgroundColor());
+  if (outputs.drawPicture) ws.ResultBitmap.setSize(width, height, background);
+  const int mWidth = std::max(1, text.textWidth(font, U"M"));
+  const int mHeight = std::max(1, text.textHeight(font));
+  AsciiArtResult out;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, ": %d x %d", Round(static_cast<double>(width) / mWidth),
+                Round(static_cast<double>(height) / mHeight));
+  out.sizeReadout = ws.LanguageText[71] + buffer;
+
+  const CoverageTable coverage = MeasureCharacterCoverage(text, font);
+  AsciiLines lines;
+  PrepareHTMLPad(lines.html, 1, ws.HtmlTextColor(), ws.BackgroundColor(),
+                 Round(static_cast<double>(width) / mWidth));
+  AsciiInputs in{settings, ws.panel, font, coverage};
+  in.charAngle = ws.CharAngle;
+  in.chaoticness = 0;  // only the movie renderer shakes ASCII characters
+  in.drawPicture = outputs.drawPicture;
+  in.resultWidth = width;
+  in.resultHeight = height;
+  if (settings.Blocks) {
+    RenderAsciiBlocks(ws.ResultBitmap, ws.SourceBitmap, in, lines, text, run, ws.AsciiWorkBitmap);
+  } else {
+    RenderAsciiCharacters(ws.ResultBitmap, ws.SourceBitmap, in, lines, ws.placed, ws.random, text,
+                          run, ws.AsciiWorkBitmap);
+  }
+  out.completed = run.continueFlag();
+  PrepareHTMLPad(lines.html, 2, ws.HtmlTextColor(), ws.BackgroundColor(), 0);
+  ws.ResultTextLines = std::move(lines.text);
+  ws.ResultHtmlLines = std::move(lines.html);
+
+  Status written = Status::ok();
+  if (outputs.drawPicture && outputs.tempResultFile) {
+    written = writeBmp32(ws.ResultBitmap, *outputs.tempResultFile);
+  }
+  if (written && outputs.textResultFile) {
+    written = writeResultLines(*outputs.textResultFile, ws.ResultTextLines);
+  }
+  if (written && outputs.htmlResultFile) {
+    written = writeResultLines(*outputs.htmlResultFile, ws.ResultHtmlLines);
+  }
+  if (outputs.drawPicture) out.picture = std::move(ws.ResultBitmap);
+  ws.ReleaseMemory();
+  ws.ResultMade = true;
+  if (!written) return written;
+  return out;
+}
+
+}  // namespace
+
+Result<AsciiArtResult> StartASCIIArt(Workspace& ws, RunContext& run, TextRenderer& text,
+                                     const AsciiOutputs& outputs) {
+  if (ws.EngineBusy.exchange(true)) return Status::error("Another run is still busy.");
+  BusyGuard busy{ws.EngineBusy};
+  try {
+    return runAscii(ws, run, text, outputs);
+  } catch (const std::bad_alloc&) {
+    ws.ReleaseMemory();
+    return Status::error("Not enough memory for this ASCII art; choose a smaller size multiplier.");
+  }
+}
+
+}  // namespace rw

@@ -1,0 +1,100 @@
+// ASCII art: the picture rebuilt from printable characters chosen by ink coverage, or from
+// block and shade glyphs, with a plain-text and a coloured HTML result.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/run_context.h"
+#include "app/workspace.h"
+#include "platform/font.h"
+#include "platform/result.h"
+
+namespace rw {
+
+struct CoverageEntry {
+  int value = 0;     // 0..255 after normalisation
+  char32_t code = 0; // 33..126
+};
+// Positions 1..94 live at indexes 0..93.
+using CoverageTable = std::array<CoverageEntry, 94>;
+
+// How much of a cell every printable character inks, in the font made bold, sorted by
+// ascending coverage.
+CoverageTable MeasureCharacterCoverage(TextRenderer& text, const FontSpec& font);
+
+// A position 1..94 of the table for a darkness 0..255, with the variance's random term.
+int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, int coverage,
+                       RandomGenerator& random);
+
+// The seven 8 x 16 cells of block and shade glyphs, black on white, 56 x 16 pixels.
+const Bitmap32& BlockGlyphStrip();
+
+struct AsciiSettings {
+  int SizeFactor = 10;
+  int FontSize = 16;
+  int Coverage = 25;
+  int Variance = 35;
+  int CutOff = 10;
+  bool Blocks = false;
+  bool TypeWriter = false;
+  bool BlackWhiteHtml = false;
+  bool Compensate = false;
+  bool AvoidAngleBrackets = false;  // " Open in internet browser" is checked
+  bool HighQuality = true;
+
+  static AsciiSettings fromPanel(const Panel& panel);
+};
+
+// Everything the two renderers read besides the rasters.
+struct AsciiInputs {
+  const AsciiSettings& settings;
+  const Panel& panel;  // colour correction sliders
+  const FontSpec& font;
+  const CoverageTable& coverage;
+  int charAngle = 0;
+  int chaoticness = 0;
+  bool reportProgress = true;
+  // When only the text results are wanted, no glyph is drawn and the result raster may be
+  // empty; the grid still follows resultWidth x resultHeight.
+  bool drawPicture = true;
+  int resultWidth = 0;
+  int resultHeight = 0;
+};
+
+struct AsciiLines {
+  std::vector<std::string> text;
+  std::vector<std::string> html;
+  int columns = 0;
+  int rows = 0;
+};
+
+// Character mode: draws on `result` (cleared, sized), appends rows to `lines` and records.
+void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
+                           AsciiLines& lines, PlacedList& placed, RandomGenerator& random,
+                           TextRenderer& text, RunContext& run, Bitmap32& work);
+// Block mode: resizes `result` to the glyph grid, appends HTML rows only.
+void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
+                       AsciiLines& lines, TextRenderer& text, RunContext& run, Bitmap32& work);
+
+struct AsciiOutputs {
+  std::optional<std::string> tempResultFile;  // untextured copy for the texture pass
+  std::optional<std::string> textResultFile;  // written when given
+  std::optional<std::string> htmlResultFile;
+  bool drawPicture = true;  // false: only the text results are wanted
+};
+
+struct AsciiArtResult {
+  Bitmap32 picture;
+  std::string sizeReadout;  // "Mosaic size: C x R"
+  bool completed = false;
+};
+
+// The whole Start command of the ASCII page without its window steps. Fills
+// ResultTextLines and ResultHtmlLines of the workspace.
+Result<AsciiArtResult> StartASCIIArt(Workspace& ws, RunContext& run, TextRenderer& text,
+                                     const AsciiOutputs& outputs);
+
+}  // namespace rw
