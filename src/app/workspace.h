@@ -76,7 +76,7 @@ class Workspace {
   Bitmap32 SourceBitmap;
   Bitmap32 ResultBitmap;
   Bitmap32 ColorMapBitmap;
-  Bitmap32 AlphaMaskBitmap;
+  Bitmap32 AlphaMaskBitmap;  // empty when the picture is fully opaque (a white mask)
   Bitmap32 AsciiWorkBitmap;
   Bitmap32 DensityMaskBitmap;
 

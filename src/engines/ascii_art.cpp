@@ -195,7 +195,9 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
       } else {
         htmlLine += "<font color=" + Color32ToHex(color) + ">" + htmlEscaped(ch8) + "</font>";
       }
-      placed.RecordPlaced(px, py, in.charAngle, std::u32string(glyph), font.size, font.color);
+      if (in.drawPicture) {
+        placed.RecordPlaced(px, py, in.charAngle, std::u32string(glyph), font.size, font.color);
+      }
     }
     lines.text.push_back(std::move(textLine));
     lines.html.push_back(std::move(htmlLine));

@@ -57,8 +57,8 @@ struct AsciiInputs {
   int charAngle = 0;
   int chaoticness = 0;
   bool reportProgress = true;
-  // When only the text results are wanted, no glyph is drawn and the result raster may be
-  // empty; the grid still follows resultWidth x resultHeight.
+  // When only the text results are wanted, no glyph is drawn or recorded and the result
+  // raster may be empty; the grid still follows resultWidth x resultHeight.
   bool drawPicture = true;
   int resultWidth = 0;
   int resultHeight = 0;

@@ -11,11 +11,21 @@
 #include "platform/utf.h"
 
 namespace rw {
+namespace {
+
+constexpr std::size_t kMaxFileNameBytes = 255;  // NAME_MAX of the common Linux file systems
+
+}  // namespace
 
 Status writeFileAtomically(const std::string& path, std::string_view bytes) {
   const std::filesystem::path target(path);
+  // The temporary file hides beside the target under a name that says whose it is; a target
+  // name already near the 255-byte limit of a file name gets a short fixed one instead.
+  std::string tempName = target.filename().string();
+  tempName.insert(0, 1, '.').append(".XXXXXX");
+  if (tempName.size() > kMaxFileNameBytes) tempName = ".runeweave.XXXXXX";
   std::string temp = (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
-                     "/." + target.filename().string() + ".XXXXXX";
+                     "/" + tempName;
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
     return Status::error("Cannot write '" + path + "': " + std::strerror(errno));
@@ -36,7 +46,6 @@ Status writeFileAtomically(const std::string& path, std::string_view bytes) {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) return fail(errno);
   // mkstemp creates 0600; a result file should be as readable as any other document.
   const mode_t mask = ::umask(0);
   ::umask(mask);

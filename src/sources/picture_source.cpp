@@ -1,5 +1,7 @@
 #include "sources/picture_source.h"
 
+#include <algorithm>
+
 #include "platform/image_io.h"
 
 namespace rw {
@@ -9,10 +11,14 @@ Status OpenPicture(Workspace& ws, const std::string& path) {
   if (!decoded) return decoded.status();
   Bitmap32& picture = *decoded;
   const unsigned bg = kPictureBackgroundGrey & 0xFF;
-  Bitmap32 alphaMask(picture.width(), picture.height(), 0xFFFFFFFFu);
   Color32* p = picture.data();
+  const bool opaque = std::all_of(p, p + picture.pixelCount(),
+                                  [](Color32 c) { return alphaOf(c) == 255; });
+  // An opaque picture's mask would be plain white; it stays empty instead (see Workspace).
+  Bitmap32 alphaMask;
+  if (!opaque) alphaMask.setSize(picture.width(), picture.height(), 0xFFFFFFFFu);
   Color32* m = alphaMask.data();
-  for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
+  for (std::size_t i = 0; !opaque && i < picture.pixelCount(); ++i) {
     const unsigned a = alphaOf(p[i]);
     if (a == 255) continue;
     auto flatten = [&](unsigned c) { return bg + (static_cast<int>(c) - static_cast<int>(bg)) * static_cast<int>(a) / 255; };
@@ -22,7 +28,9 @@ Status OpenPicture(Workspace& ws, const std::string& path) {
   ws.PictureFile = path;
   ws.AlphaMaskBitmap = std::move(alphaMask);
   ws.SourceBitmap = std::move(picture);
-  ws.ColorMapBitmap = ws.SourceBitmap;
+  // Every engine resamples its colour map from SourceBitmap when it starts; a copy made
+  // here would only cost a picture's worth of memory.
+  ws.ColorMapBitmap.release();
   return Status::ok();
 }
 

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Times `runeweave ascii` beside the open-source converters jp2a, chafa and img2txt on the
+# large test pictures at about 150 and 600 columns, in one run. Our figures are given for
+# text and HTML output only, and with the picture as well.
+#
+#   bench/compare_peers.sh [BUILD_DIR]        (default: build)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+build=${1:-$root/build}
+testdata=${RW_TESTDATA:-$root/../shared/testdata}
+runeweave=$build/src/runeweave
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+export RUNEWEAVE_HOME=$out/home
+for tool in jp2a chafa img2txt; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
+
+seconds() {  # best of three wall-clock runs
+  local best=""
+  for _ in 1 2 3; do
+    /usr/bin/time -f '%e' -o "$out/time" "$@" >/dev/null 2>&1
+    local s
+    s=$(tail -1 "$out/time")
+    if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
+  done
+  echo "$best"
+}
+
+columns_for() {  # columns_for PICTURE SIZE FONT -> columns of the text result
+  "$runeweave" ascii --picture "$1" --set SizeBar2="$2" --set FontSizeBar2="$3" \
+    --txt "$out/probe.txt" 2>/dev/null
+  head -1 "$out/probe.txt" | tr -d '\r' | wc -c
+}
+
+printf '%-26s %7s %9s %9s %9s %9s %9s   %s\n' picture columns "rw txt" "rw +pic" jp2a chafa img2txt "ratios (peer / rw txt)"
+for pic in coffee_3000x2000.jpg astronaut_4000x4000.jpg; do
+  for target in 150 600; do
+    # Columns follow the "M" width of the font: search the font size that gives the target
+    # at the smallest size multiplier that can reach it.
+    size=10
+    [ "$(columns_for "$testdata/$pic" 10 8)" -lt "$target" ] && size=20
+    lo=8 hi=256
+    while [ $((hi - lo)) -gt 1 ]; do
+      mid=$(( (lo + hi) / 2 ))
+      if [ "$(columns_for "$testdata/$pic" $size $mid)" -ge "$target" ]; then lo=$mid; else hi=$mid; fi
+    done
+    set_args=(--set FontSizeBar2=$lo --set SizeBar2=$size)
+    "$runeweave" ascii --picture "$testdata/$pic" "${set_args[@]}" --txt "$out/rw.txt" 2>/dev/null
+    cols=$(head -1 "$out/rw.txt" | tr -d '\r' | wc -c)
+    rw_txt=$(seconds "$runeweave" ascii --picture "$testdata/$pic" "${set_args[@]}" \
+      --txt "$out/rw.txt" --html "$out/rw.htm")
+    rw_pic=$(seconds "$runeweave" ascii --picture "$testdata/$pic" "${set_args[@]}" \
+      --txt "$out/rw.txt" --html "$out/rw.htm" -o "$out/rw.png")
+    t_jp2a=$(seconds jp2a --width="$cols" "$testdata/$pic")
+    t_chafa=$(seconds chafa --format=symbols --symbols=ascii --size="${cols}x" --animate=off "$testdata/$pic")
+    t_img2txt=$(seconds img2txt -W "$cols" -f utf8 "$testdata/$pic")
+    ratios=$(awk -v r="$rw_txt" -v a="$t_jp2a" -v b="$t_chafa" -v c="$t_img2txt" \
+      'BEGIN{printf "jp2a %.1fx, chafa %.1fx, img2txt %.1fx", a/r, b/r, c/r}')
+    printf '%-26s %7s %9s %9s %9s %9s %9s   %s\n' "$pic" "$cols" "$rw_txt" "$rw_pic" "$t_jp2a" "$t_chafa" "$t_img2txt" "$ratios"
+  done
+done

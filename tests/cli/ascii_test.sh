@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# End-to-end checks of `runeweave ascii`: the three results, block mode, the export rules.
+# Usage: ascii_test.sh RUNEWEAVE_BINARY SOURCE_DIR
+set -u
+bin=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export RUNEWEAVE_HOME=$work/home
+failures=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
+}
+
+"$bin" ascii --seed 1 -o "$work/a.png" --txt "$work/a.txt" --html "$work/a.htm" 2>/dev/null
+check "character mode exits 0" test $? -eq 0
+check "text result has CR LF lines" test "$(grep -c $'\r$' "$work/a.txt")" -eq "$(wc -l <"$work/a.txt")"
+check "text result has no byte-order mark" test "$(head -c 3 "$work/a.txt" | od -An -tx1 | tr -d ' ')" != "efbbbf"
+check "HTML result starts with the page head" test "$(head -1 "$work/a.htm")" = $'<html>\r'
+check "HTML result ends with the page tail" test "$(tail -1 "$work/a.htm")" = $'</html>\r'
+check "HTML rows carry colour spans" grep -qE '<font color=[0-9A-F]{6}>' "$work/a.htm"
+
+"$bin" ascii --seed 1 --set HTMLBox=1 --set CutOffBar=0 --set CoverBar=50 --txt "$work/b.txt" --html "$work/b.htm" 2>/dev/null
+check "text only: no picture needed, exits 0" test $? -eq 0
+check "HTMLBox keeps < and > out of the text" test "$(grep -c '[<>]' "$work/b.txt")" -eq 0
+
+"$bin" ascii --set BlokBox=1 --set NoteBox=1 --txt "$work/c.txt" --html "$work/c.htm" 2>/dev/null
+check "block mode writes an empty text result" test ! -s "$work/c.txt"
+check "block mode HTML uses block entities" grep -q '&#9608;' "$work/c.htm"
+
+"$bin" ascii -o "$work/d.tif" 2>/dev/null
+check "TIFF output" test "$(head -c 2 "$work/d.tif")" = "II" -o "$(head -c 2 "$work/d.tif")" = "MM"
+"$bin" ascii -o "$work/e.jpg" 2>/dev/null
+check "JPEG output carries 300 dpi" python3 -c '
+import sys
+d = open(sys.argv[1], "rb").read(20)
+assert d[6:11] == b"JFIF\0" and d[13] == 1 and int.from_bytes(d[14:16], "big") == 300 and int.from_bytes(d[16:18], "big") == 300
+' "$work/e.jpg"
+
+"$bin" ascii --seed 1 >/dev/null 2>"$work/err"
+check "nothing to write is an error" test $? -ne 0
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
