@@ -104,6 +104,9 @@ class Workspace {
   // Engine parameters of the current run.
   int CharAngle = 0;  // tenths of a degree; animated only by movie effects
   int Chaoticness = 0;
+  // Centre of the circular text as fractions of the result (Ctrl-click on the mosaic viewer).
+  double CircleCenterX = 0.5;
+  double CircleCenterY = 0.5;
 
   // Shrinks the two large work rasters once a mosaic run is over.
   void ReleaseMemory();

@@ -78,6 +78,9 @@ CoverageTable MeasureCharacterCoverage(TextRenderer& text, const FontSpec& font)
 int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, int coverage,
                        RandomGenerator& random) {
   const int r = random(100);
+  // A table without any spread (every coverage equal) has a single level: the first
+  // character stands for every darkness.
+  if (table.back().value == table.front().value) return 1;
   const int target = std::clamp(
       Round(((r - 50) * static_cast<double>(variance) / 50.0 + darkness) * coverage / 50.0), 0,
       255);
@@ -138,7 +141,9 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
   if (s.Compensate) rows = Round(rows * 0.77);
   lines.columns = columns;
   lines.rows = rows;
-  const int cut = Round(s.CutOff * 2.55);
+  // In whole numbers first: 2.55 has no exact binary form, and 50 x 2.55 would come out
+  // just below 127.5 and round the wrong way.
+  const int cut = Round(s.CutOff * 255 / 100.0);
 
   work = source;
   resampleLanczos(work, columns, rows);
@@ -174,8 +179,8 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
       if (k > 0) {
         const int r1 = random(k / 2);
         const int r2 = random(k / 2);
-        dx = Round(k - r1 / 20.0 * s.FontSize);
-        dy = Round(k - r2 / 10.0 * s.FontSize);
+        dx = Round(k - r1 * s.FontSize / 20.0);
+        dy = Round(k - r2 * s.FontSize / 10.0);
       }
       const int px = x * cw + dx;
       const int py = y * ch + dy;
@@ -302,8 +307,9 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
   run.processEvents();
 
   // ReadBasicASCIIData
-  const int width = Round(settings.SizeFactor / 10.0 * ws.SourceBitmap.width());
-  const int height = Round(settings.SizeFactor / 10.0 * ws.SourceBitmap.height());
+  // Multiply before dividing so that exact halves stay exact (0.7 x 45 is 31.5).
+  const int width = Round(static_cast<double>(settings.SizeFactor) * ws.SourceBitmap.width() / 10.0);
+  const int height = Round(static_cast<double>(settings.SizeFactor) * ws.SourceBitmap.height() / 10.0);
   FontSpec font = ws.ArtFont;
   if (settings.TypeWriter) font.face = "Typewriter";
   font.size = settings.FontSize;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -57,11 +58,11 @@ std::string damaged(const std::string& path, const char* format, const char* det
 // Refuses sizes before a single pixel is allocated.
 Status checkSize(const std::string& path, std::int64_t w, std::int64_t h) {
   if (w <= 0 || h <= 0)
-    return Status::error(readError(
-        path, "invalid picture size " + std::to_string(w) + " x " + std::to_string(h)));
+    return Status::error(
+        readError(path, "invalid picture size " + std::to_string(w) + " x " + std::to_string(h)));
   if (w > kMaxImagePixels || h > kMaxImagePixels || w * h > kMaxImagePixels)
-    return Status::error(readError(path, "the picture is too large (" + std::to_string(w) +
-                                             " x " + std::to_string(h) +
+    return Status::error(readError(path, "the picture is too large (" + std::to_string(w) + " x " +
+                                             std::to_string(h) +
                                              " pixels; at most 400 megapixels are supported)"));
   return Status::ok();
 }
@@ -119,8 +120,8 @@ bool pngReadHeader(PngReadContext& c) {
   if (setjmp(png_jmpbuf(c.png))) return false;
   png_init_io(c.png, c.file);
   png_read_info(c.png, c.info);
-  png_get_IHDR(c.png, c.info, &c.width, &c.height, &c.bitDepth, &c.colorType, &c.interlace,
-               nullptr, nullptr);
+  png_get_IHDR(c.png, c.info, &c.width, &c.height, &c.bitDepth, &c.colorType, &c.interlace, nullptr,
+               nullptr);
   return true;
 }
 
@@ -148,7 +149,8 @@ bool pngReadPixels(PngReadContext& c, Bitmap32& out) {
   const int h = out.height();
   // Interlaced passes refine rows already in the raster, so each pass reads in place.
   for (int pass = 0; pass < c.passes; ++pass)
-    for (int y = 0; y < h; ++y) png_read_row(c.png, reinterpret_cast<png_bytep>(out.row(y)), nullptr);
+    for (int y = 0; y < h; ++y)
+      png_read_row(c.png, reinterpret_cast<png_bytep>(out.row(y)), nullptr);
   return true;
 }
 
@@ -167,7 +169,8 @@ Result<Bitmap32> readPng(FILE* file, std::uint64_t fileSize, const std::string& 
   // Deflate cannot shrink data by more than about 1032:1, so a tiny file claiming a huge
   // picture is damaged; say so before allocating the raster.
   const int channels = png_get_channels(c.png, c.info);
-  const std::uint64_t rawRow = (static_cast<std::uint64_t>(c.width) * channels * c.bitDepth + 7) / 8;
+  const std::uint64_t rawRow =
+      (static_cast<std::uint64_t>(c.width) * channels * c.bitDepth + 7) / 8;
   if ((rawRow + 1) * c.height / 1032 > fileSize)
     return Status::error(damaged(path, "PNG", "the file is too short for its picture size"));
   if (!pngSetTransforms(c)) return Status::error(damaged(path, "PNG", c.error));
@@ -214,8 +217,23 @@ void initJpegErrors(JpegErrorManager& err) {
   err.savedErrno = 0;
 }
 
+// A progressive file may hold any number of scans, each a pass over the whole picture; a
+// hostile one with thousands would keep the decoder busy for minutes. Real encoders write
+// about ten.
+constexpr int kMaxJpegScans = 500;
+
+void jpegLimitScans(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor ||
+      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= kMaxJpegScans)
+    return;
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  std::snprintf(err->message, sizeof err->message, "more than %d progressive scans", kMaxJpegScans);
+  std::longjmp(err->jump, 1);
+}
+
 struct JpegReadContext {
   JpegErrorManager err;
+  jpeg_progress_mgr progress;
   jpeg_decompress_struct cinfo;
   bool created = false;
   bool cmyk = false;
@@ -232,6 +250,9 @@ bool jpegReadHeader(JpegReadContext& c, FILE* file) {
   if (setjmp(c.err.jump)) return false;
   jpeg_create_decompress(&c.cinfo);
   c.created = true;
+  c.progress = {};
+  c.progress.progress_monitor = jpegLimitScans;
+  c.cinfo.progress = &c.progress;
   jpeg_stdio_src(&c.cinfo, file);
   jpeg_read_header(&c.cinfo, TRUE);
   c.cmyk = c.cinfo.jpeg_color_space == JCS_CMYK || c.cinfo.jpeg_color_space == JCS_YCCK;
@@ -251,13 +272,10 @@ bool jpegReadPixels(JpegReadContext& c, Bitmap32& out) {
     ERREXIT(&c.cinfo, JERR_BAD_LENGTH);
   while (c.cinfo.output_scanline < c.cinfo.output_height) {
     const int y = static_cast<int>(c.cinfo.output_scanline);
-    if (!c.cmyk) {
-      JSAMPROW row = reinterpret_cast<JSAMPROW>(out.row(y));
-      jpeg_read_scanlines(&c.cinfo, &row, 1);
-      continue;
-    }
-    JSAMPROW row = c.scratch.data();
-    if (jpeg_read_scanlines(&c.cinfo, &row, 1) != 1) continue;
+    JSAMPROW row = c.cmyk ? c.scratch.data() : reinterpret_cast<JSAMPROW>(out.row(y));
+    // The stdio source never suspends, so no progress means the data is unusable.
+    if (jpeg_read_scanlines(&c.cinfo, &row, 1) != 1) ERREXIT(&c.cinfo, JERR_INPUT_EMPTY);
+    if (!c.cmyk) continue;
     Color32* dst = out.row(y);
     const JSAMPLE* s = c.scratch.data();
     for (int x = 0; x < out.width(); ++x, s += 4) {
@@ -419,7 +437,8 @@ bool parseBmpHeaders(FILE* f, std::uint64_t fileSize, BmpInfo& info, std::string
   const int bpp = info.bpp;
   const std::uint32_t comp = info.compression;
   const bool known =
-      (comp == kBiRgb && (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) ||
+      (comp == kBiRgb &&
+       (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32)) ||
       (comp == kBiRle8 && bpp == 8) || (comp == kBiRle4 && bpp == 4) ||
       ((comp == kBiBitfields || comp == kBiAlphaBitfields) && (bpp == 16 || bpp == 32));
   if (!known) {
@@ -441,7 +460,8 @@ bool parseBmpHeaders(FILE* f, std::uint64_t fileSize, BmpInfo& info, std::string
     if (colorsUsed > 0 && colorsUsed < count) count = colorsUsed;
     // Entries that the file does not hold stay black; indices beyond the palette too.
     const std::uint64_t available = (info.dataOffset - paletteOffset) / paletteEntrySize;
-    const std::uint32_t stored = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, available));
+    const std::uint32_t stored =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(count, available));
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(stored) * paletteEntrySize);
     if (stored && !readAt(f, paletteOffset, raw.data(), raw.size())) {
       why = "the palette is incomplete";
@@ -505,7 +525,8 @@ bool decodeBmpRle(FILE* f, std::uint64_t fileSize, const BmpInfo& info,
 Result<Bitmap32> readBmp(FILE* f, std::uint64_t fileSize, const std::string& path) {
   BmpInfo info;
   std::string why;
-  if (!parseBmpHeaders(f, fileSize, info, why)) return Status::error(damaged(path, "BMP", why.c_str()));
+  if (!parseBmpHeaders(f, fileSize, info, why))
+    return Status::error(damaged(path, "BMP", why.c_str()));
   if (Status s = checkSize(path, info.width, info.height); !s) return s;
   const int w = static_cast<int>(info.width);
   const int h = static_cast<int>(info.height);
@@ -637,21 +658,35 @@ std::string folderOf(const std::string& path) {
 // any failure removes the temporary file and leaves an existing target as it was.
 class TempFileWriter {
  public:
-  explicit TempFileWriter(const std::string& target) : target_(target) {}
+  explicit TempFileWriter(const std::string& target) : target_(target), destination_(target) {}
   TempFileWriter(const TempFileWriter&) = delete;
   TempFileWriter& operator=(const TempFileWriter&) = delete;
   ~TempFileWriter() { discard(); }
 
   Status open() {
     if (target_.empty()) return fail("no file name given");
-    std::vector<char> name(target_.begin(), target_.end());
-    const char suffix[] = ".part-XXXXXX";
-    name.insert(name.end(), suffix, suffix + sizeof suffix);  // with the terminating 0
+    // Writing through a symbolic link replaces the file it points to, not the link.
+    struct stat st;
+    if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (char* real = ::realpath(target_.c_str(), nullptr)) {
+        destination_ = real;
+        std::free(real);
+      }
+    }
+    std::string pattern = destination_ + ".part-XXXXXX";
+    const std::size_t slash = destination_.find_last_of('/');
+    const std::size_t baseLength =
+        destination_.size() - (slash == std::string::npos ? 0 : slash + 1);
+    if (baseLength + 12 > NAME_MAX)  // the suffix would make a legal name too long
+      pattern = (slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1)) +
+                ".part-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
     const int fd = mkstemp(name.data());
     if (fd < 0) {
       const int e = errno;
       if (e == ENOENT || e == ENOTDIR)
-        return fail("the folder '" + folderOf(target_) + "' does not exist");
+        return fail("the folder '" + folderOf(destination_) + "' does not exist");
       return fail(std::strerror(e));
     }
     tempPath_ = name.data();
@@ -678,14 +713,14 @@ class TempFileWriter {
   Status commit() {
     if (std::fflush(file_) != 0 || std::ferror(file_)) return fail("", errno ? errno : EIO);
     struct stat st;
-    const mode_t mode = (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    const mode_t mode = (::stat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                             ? (st.st_mode & 07777)
                             : (0666 & ~processUmask());
     ::fchmod(fileno(file_), mode);
     const int closed = std::fclose(file_);
     file_ = nullptr;
     if (closed != 0) return fail("", errno ? errno : EIO);
-    if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) return fail("", errno);
+    if (std::rename(tempPath_.c_str(), destination_.c_str()) != 0) return fail("", errno);
     tempPath_.clear();
     return Status::ok();
   }
@@ -704,7 +739,8 @@ class TempFileWriter {
     }
   }
 
-  std::string target_;
+  std::string target_;       // as the caller named it, for messages
+  std::string destination_;  // the file actually replaced
   std::string tempPath_;
   FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
@@ -755,7 +791,9 @@ bool pngWriteAll(PngWriteContext& c, const Bitmap32& bitmap, int dpi, int level,
     png_set_filter(c.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   } else {
     png_set_filter(c.png, PNG_FILTER_TYPE_BASE,
-                   level == 0 ? PNG_FILTER_NONE : level < 6 ? PNG_FILTER_UP : PNG_ALL_FILTERS);
+                   level == 0  ? PNG_FILTER_NONE
+                   : level < 6 ? PNG_FILTER_UP
+                               : PNG_ALL_FILTERS);
   }
   png_set_compression_level(c.png, level);
   png_set_compression_buffer_size(c.png, 1 << 18);
@@ -829,7 +867,8 @@ Status writeBmp(const Bitmap32& bitmap, const std::string& path, int dpi, int bp
   const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bpp + 31) / 32) * 4;
   const std::uint64_t dataSize = stride * static_cast<std::uint64_t>(h);
   const std::uint64_t fileSize = kBmpFileHeader + kBmpInfoHeader + dataSize;
-  if (fileSize > 0xffffffffu) return Status::error(writeError(path, "the picture is too large for a BMP file"));
+  if (fileSize > 0xffffffffu)
+    return Status::error(writeError(path, "the picture is too large for a BMP file"));
 
   std::uint8_t header[kBmpFileHeader + kBmpInfoHeader] = {};
   header[0] = 'B';
@@ -848,14 +887,16 @@ Status writeBmp(const Bitmap32& bitmap, const std::string& path, int dpi, int bp
   put16(ih + 14, static_cast<std::uint32_t>(bpp));
   put32(ih + 16, kBiRgb);
   put32(ih + 20, static_cast<std::uint32_t>(dataSize));
-  const std::uint32_t perMetre = dpi > 0 ? static_cast<std::uint32_t>(std::lround(dpi / 0.0254)) : 0;
+  const std::uint32_t perMetre =
+      dpi > 0 ? static_cast<std::uint32_t>(std::lround(dpi / 0.0254)) : 0;
   put32(ih + 24, perMetre);
   put32(ih + 28, perMetre);
 
   TempFileWriter out(path);
   if (Status s = out.open(); !s) return s;
   FILE* f = out.file();
-  if (std::fwrite(header, 1, sizeof header, f) != sizeof header) return out.fail("", errno ? errno : EIO);
+  if (std::fwrite(header, 1, sizeof header, f) != sizeof header)
+    return out.fail("", errno ? errno : EIO);
   std::vector<std::uint8_t> row(bpp == 24 ? static_cast<std::size_t>(stride) : 0, 0);
   for (int y = h - 1; y >= 0; --y) {
     const Color32* src = bitmap.row(y);
@@ -887,7 +928,8 @@ Result<Bitmap32> readImageFile(const std::string& path) {
     return Status::error(readError(path, std::strerror(e)));
   }
   struct stat st;
-  if (::fstat(fileno(file.get()), &st) != 0) return Status::error(readError(path, std::strerror(errno)));
+  if (::fstat(fileno(file.get()), &st) != 0)
+    return Status::error(readError(path, std::strerror(errno)));
   if (!S_ISREG(st.st_mode)) return Status::error(readError(path, "it is not a file"));
   const auto fileSize = static_cast<std::uint64_t>(st.st_size);
 

@@ -34,8 +34,7 @@ Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi = 300,
                 int compressionLevel = kFastPngCompression, bool keepAlpha = true);
 
 // Baseline JPEG; alpha is dropped. The JFIF header carries `dpi` dots per inch.
-Status writeJpeg(const Bitmap32& bitmap, const std::string& path, int quality = 95,
-                 int dpi = 300);
+Status writeJpeg(const Bitmap32& bitmap, const std::string& path, int quality = 95, int dpi = 300);
 
 // 32-bit BMP (BITMAPINFOHEADER, bottom-up, BGRA) holding every alpha byte as it is in the
 // raster; readImageFile gives back exactly the same raster.

@@ -29,10 +29,14 @@ double lanczos(double x) {
 // start[i] + count[i] - 1; samples beyond the border are folded onto the edge sample,
 // which is the same as clamping the sample coordinate. Each output's weights are padded
 // to an even length (the extra weight is 0) so that the SIMD loops can take them in pairs.
+// The horizontal pass uses the float weights (fweights, unpadded, at foffset): its result
+// is rounded to 8 bits for the intermediate rows, and fixed-point error there could flip
+// that rounding, which the vertical pass would then magnify.
 struct AxisWeights {
   int precision = 14;
-  std::vector<int> start, count, offset;
+  std::vector<int> start, count, offset, foffset;
   std::vector<std::int16_t> weights;
+  std::vector<float> fweights;
 };
 
 AxisWeights computeWeights(int srcSize, int dstSize) {
@@ -85,14 +89,16 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
   aw.start.resize(dstSize);
   aw.count.resize(dstSize);
   aw.offset.resize(dstSize);
+  aw.foffset.resize(dstSize);
   std::vector<int> q;
   std::size_t src = 0;
   for (int i = 0; i < dstSize; ++i) {
     const int n = taps[i];
+    const double* exact = all.data() + src;
     q.assign(n, 0);
     int total = 0, biggest = 0;
     for (int k = 0; k < n; ++k) {
-      q[k] = static_cast<int>(std::lround(all[src + k] * one));
+      q[k] = static_cast<int>(std::lround(exact[k] * one));
       total += q[k];
       if (std::abs(q[k]) > std::abs(q[biggest])) biggest = k;
     }
@@ -107,6 +113,8 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
     aw.offset[i] = static_cast<int>(aw.weights.size());
     for (int k = lo; k < hi; ++k) aw.weights.push_back(static_cast<std::int16_t>(q[k]));
     if ((hi - lo) & 1) aw.weights.push_back(0);
+    aw.foffset[i] = static_cast<int>(aw.fweights.size());
+    for (int k = lo; k < hi; ++k) aw.fweights.push_back(static_cast<float>(exact[k]));
   }
   return aw;
 }
@@ -143,30 +151,30 @@ inline Color32 clampPixel(const std::int32_t acc[4], int precision) {
 #endif
 
 void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw) {
-  const int p = aw.precision;
   for (int x = 0; x < dstW; ++x) {
     const Color32* px = s + aw.start[x];
-    const std::int16_t* w = aw.weights.data() + aw.offset[x];
+    const float* w = aw.fweights.data() + aw.foffset[x];
     const int n = aw.count[x];
 #if RW_RESAMPLE_SSE2
     const __m128i zero = _mm_setzero_si128();
-    __m128i acc = _mm_set1_epi32(1 << (p - 1));
-    int k = 0;
-    for (; k + 1 < n; k += 2) {
-      const __m128i two =
-          _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(px + k)), zero);
-      const __m128i pairs = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(pairs, weightPair(w + k)));
+    __m128 acc = _mm_setzero_ps();
+    for (int k = 0; k < n; ++k) {
+      const __m128i v = _mm_unpacklo_epi16(
+          _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(px[k])), zero), zero);
+      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(w[k])));
     }
-    if (k < n)
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(singlePixel(px[k]),
-                                              _mm_set1_epi32(static_cast<std::uint16_t>(w[k]))));
-    d[x] = packPixel(acc, p);
+    // Round half up; values below zero truncate towards it and are clamped anyway.
+    __m128i r = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
+    r = _mm_packs_epi32(r, r);
+    d[x] = static_cast<Color32>(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
 #else
-    std::int32_t acc[4] = {1 << (p - 1), 1 << (p - 1), 1 << (p - 1), 1 << (p - 1)};
+    float acc[4] = {0, 0, 0, 0};
     for (int k = 0; k < n; ++k)
-      for (int c = 0; c < 4; ++c) acc[c] += w[k] * static_cast<int>((px[k] >> (8 * c)) & 255);
-    d[x] = clampPixel(acc, p);
+      for (int c = 0; c < 4; ++c) acc[c] += w[k] * static_cast<float>((px[k] >> (8 * c)) & 255);
+    Color32 out = 0;
+    for (int c = 0; c < 4; ++c)
+      out |= static_cast<Color32>(std::clamp(std::floor(acc[c] + 0.5f), 0.0f, 255.0f)) << (8 * c);
+    d[x] = out;
 #endif
   }
 }

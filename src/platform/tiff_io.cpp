@@ -1,5 +1,6 @@
 #include "platform/tiff_io.h"
 
+#include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -33,6 +34,29 @@ void installHandlers() {
   (void)installed;
 }
 
+// mkstemp creates its file for the owner only; the picture should get the permissions a new
+// file gets (or keep those of the file it replaces). /proc avoids the racy umask() dance.
+mode_t modeForNewFile(const std::string& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+  static const mode_t mask = [] {
+    mode_t m = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      unsigned value = 0;
+      while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+          m = static_cast<mode_t>(value);
+          break;
+        }
+      }
+      std::fclose(f);
+    }
+    return m;
+  }();
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 Status writeTiff(const Bitmap32& bitmap, const std::string& path, int dpi) {
@@ -43,6 +67,7 @@ Status writeTiff(const Bitmap32& bitmap, const std::string& path, int dpi) {
                      "/." + target.filename().string() + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return Status::error("Cannot write '" + path + "': the folder cannot be written.");
+  ::fchmod(fd, modeForNewFile(path));
   ::close(fd);
   auto fail = [&](const std::string& why) {
     ::unlink(temp.c_str());

@@ -1,6 +1,7 @@
 #include "sources/text_source.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -122,6 +123,11 @@ void updateTextCounts(Workspace& ws) {
 
 Status ReadText(Workspace& ws, const std::string& path) {
   if (!ws.TextEdited) {
+    // A folder opens as a stream too, and then claims an absurd size; only a file is a text.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      return Status::error("Cannot open the text file '" + path + "'.");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return Status::error("Cannot open the text file '" + path + "'.");
     in.seekg(0, std::ios::end);
@@ -149,6 +155,9 @@ Status UseQuickText(Workspace& ws) {
     return ReadText(ws, ws.TextFile);
   }
   ws.TextLines = std::move(lines);
+  // TextLastIndex follows TextLines, so LinesByLength must too: a stale index from a longer
+  // file text would send the word picker past the end of the quick text.
+  updateTextCounts(ws);
   return Status::ok();
 }
 

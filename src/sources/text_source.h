@@ -19,8 +19,9 @@ std::vector<std::u32string> decodeTextLines(std::string_view bytes);
 // counts. A file that cannot be read leaves TextLines as it was and returns the reason.
 Status ReadText(Workspace& ws, const std::string& path);
 
-// TextLines from the quick-text field, empty lines kept. With an empty field the quick text
-// is switched off and the file is read instead.
+// TextLines from the quick-text field, empty lines kept; the counts and LinesByLength are
+// recomputed for it. With an empty field the quick text is switched off and the file is read
+// instead.
 Status UseQuickText(Workspace& ws);
 
 // Recomputes TextCharCount and LinesByLength after TextLines changed.

@@ -36,6 +36,8 @@
 //   grey_alpha.png      greys.pgm with alpha 25%, png:color-type=4
 //   grey.jpg            16 x 16, left half #202020, right half #E0E0E0, -colorspace Gray
 //   cmyk.jpg            16 x 16 quadrants red, lime / blue, white, -colorspace CMYK
+//   progressive.jpg     convert -size 16x16 gradient:'#ff0000-#0000ff' -strip -quality 90
+//                               -interlace JPEG progressive.jpg  (top red, bottom blue)
 
 namespace rw {
 namespace {
@@ -50,7 +52,8 @@ Bytes readBytes(const fs::path& path) {
 
 void writeBytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::set<std::string> folderEntries(const fs::path& folder) {
@@ -84,7 +87,8 @@ Bitmap32 smoothRaster(int w, int h) {
   Bitmap32 b(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      b.setPixel(x, y, argb(255, x * 255 / (w - 1), y * 255 / (h - 1), (x + y) * 255 / (w + h - 2)));
+      b.setPixel(x, y,
+                 argb(255, x * 255 / (w - 1), y * 255 / (h - 1), (x + y) * 255 / (w + h - 2)));
   return b;
 }
 
@@ -156,6 +160,14 @@ TEST_F(ImageIoTest, PngRoundTripKeepsEveryPixelAtEveryCompressionLevel) {
   // transparency as RGBA (colour type 6).
   EXPECT_EQ(readBytes(path("o.png"))[25], 2);
   EXPECT_EQ(readBytes(path("a.png"))[25], 6);
+
+  // Picture exports drop alpha: the colours stay, every pixel reads back opaque.
+  ASSERT_TRUE(writePng(withAlpha, path("x.png"), 300, kFastPngCompression, false));
+  auto x = readImageFile(path("x.png"));
+  ASSERT_TRUE(x) << x.message();
+  EXPECT_EQ(readBytes(path("x.png"))[25], 2);
+  for (std::size_t i = 0; i < withAlpha.pixelCount(); ++i)
+    ASSERT_EQ(x->data()[i], withAlpha.data()[i] | 0xff000000u) << "pixel " << i;
 }
 
 TEST_F(ImageIoTest, Bmp32RoundTripKeepsAlphaExactly) {
@@ -163,7 +175,8 @@ TEST_F(ImageIoTest, Bmp32RoundTripKeepsAlphaExactly) {
   mixed.setPixel(5, 3, 0x00123456);  // colour under a fully transparent pixel survives
   const Bitmap32 allTransparent(6, 4, 0x00abcdef);
   const Bitmap32 opaque = randomRaster(5, 9, 4, true);
-  for (const Bitmap32* b : {&mixed, &allTransparent, &opaque}) {
+  for (const Bitmap32* b :
+       std::initializer_list<const Bitmap32*>{&mixed, &allTransparent, &opaque}) {
     ASSERT_TRUE(writeBmp32(*b, path("r.bmp")));
     auto back = readImageFile(path("r.bmp"));
     ASSERT_TRUE(back) << back.message();
@@ -288,11 +301,16 @@ TEST_F(ImageIoTest, ReadsEveryPngColourType) {
   const std::vector<Color32> checker = {0xff000000, 0xffffffff, 0xffffffff, 0xff000000,
                                         0xffffffff, 0xff000000, 0xff000000, 0xffffffff};
   const FixtureCase cases[] = {
-      {"palette.png", colours},          {"palette4.png", colours},
-      {"palette_trns.png", transparentLast}, {"rgb16.png", colours},
-      {"rgba16.png", halfAlpha},         {"interlaced.png", colours},
-      {"grey8.png", greys},              {"grey16.png", greys},
-      {"grey1.png", checker},            {"grey_alpha.png", greysQuarterAlpha},
+      {"palette.png", colours},
+      {"palette4.png", colours},
+      {"palette_trns.png", transparentLast},
+      {"rgb16.png", colours},
+      {"rgba16.png", halfAlpha},
+      {"interlaced.png", colours},
+      {"grey8.png", greys},
+      {"grey16.png", greys},
+      {"grey1.png", checker},
+      {"grey_alpha.png", greysQuarterAlpha},
   };
   for (const FixtureCase& c : cases) {
     SCOPED_TRACE(c.file);
@@ -300,8 +318,7 @@ TEST_F(ImageIoTest, ReadsEveryPngColourType) {
     ASSERT_TRUE(r) << r.message();
     ASSERT_EQ(r->width(), 4);
     ASSERT_EQ(r->height(), 2);
-    for (int i = 0; i < 8; ++i)
-      EXPECT_EQ(r->pixel(i % 4, i / 4), c.pixels[i]) << "pixel " << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(r->pixel(i % 4, i / 4), c.pixels[i]) << "pixel " << i;
   }
 }
 
@@ -329,16 +346,16 @@ TEST_F(ImageIoTest, ReadsGreyAndCmykJpeg) {
 // BMP variants, built byte by byte
 
 struct BmpSpec {
-  std::string name;
+  std::string name = {};
   int headerSize = 40;
   int width = 3;
   int height = 2;  // negative: top-down
   int bpp = 24;
   std::uint32_t compression = 0;
-  std::vector<std::uint32_t> palette;  // 0x00RRGGBB
-  std::vector<std::uint32_t> masks;    // written after a 40-byte header, or inside a V4/V5 one
-  Bytes pixels;                        // as stored in the file
-  std::vector<Color32> expected;       // top-down, row by row
+  std::vector<std::uint32_t> palette = {};  // 0x00RRGGBB
+  std::vector<std::uint32_t> masks = {};    // after a 40-byte header, or inside a V4/V5 one
+  Bytes pixels = {};                        // as stored in the file
+  std::vector<Color32> expected = {};       // top-down, row by row
 };
 
 void put16(Bytes& b, std::size_t at, std::uint32_t v) {
@@ -395,48 +412,78 @@ TEST_F(ImageIoTest, ReadsBmpVariants) {
                                         0xffffffff, 0xff000000, 0xff808080};
   const std::vector<std::uint32_t> palette = {0xff0000, 0x00ff00, 0x0000ff,
                                               0xffffff, 0x000000, 0x808080};
-  const Bytes rgb24BottomUp = {0xff, 0xff, 0xff, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0,
-                               0, 0, 0xff, 0, 0xff, 0, 0xff, 0, 0, 0, 0, 0};
-  const Bytes rgb24TopDown = {0, 0, 0xff, 0, 0xff, 0, 0xff, 0, 0, 0, 0, 0,
-                              0xff, 0xff, 0xff, 0, 0, 0, 0x80, 0x80, 0x80, 0, 0, 0};
+  const Bytes rgb24BottomUp = {0xff, 0xff, 0xff, 0, 0,    0, 0x80, 0x80, 0x80, 0, 0, 0,
+                               0,    0,    0xff, 0, 0xff, 0, 0xff, 0,    0,    0, 0, 0};
+  const Bytes rgb24TopDown = {0,    0,    0xff, 0, 0xff, 0, 0xff, 0,    0,    0, 0, 0,
+                              0xff, 0xff, 0xff, 0, 0,    0, 0x80, 0x80, 0x80, 0, 0, 0};
   std::vector<BmpSpec> cases;
   cases.push_back({.name = "24-bit bottom-up", .pixels = rgb24BottomUp, .expected = picture});
-  cases.push_back({.name = "24-bit top-down", .height = -2, .pixels = rgb24TopDown, .expected = picture});
-  cases.push_back({.name = "24-bit core header", .headerSize = 12, .pixels = rgb24BottomUp,
+  cases.push_back(
+      {.name = "24-bit top-down", .height = -2, .pixels = rgb24TopDown, .expected = picture});
+  cases.push_back({.name = "24-bit core header",
+                   .headerSize = 12,
+                   .pixels = rgb24BottomUp,
                    .expected = picture});
-  cases.push_back({.name = "8-bit palette", .bpp = 8, .palette = palette,
-                   .pixels = {3, 4, 5, 0, 0, 1, 2, 0}, .expected = picture});
-  cases.push_back({.name = "4-bit palette", .bpp = 4, .palette = palette,
-                   .pixels = {0x34, 0x50, 0, 0, 0x01, 0x20, 0, 0}, .expected = picture});
-  cases.push_back({.name = "1-bit palette", .bpp = 1, .palette = {0x000000, 0xffffff},
-                   .pixels = {0x40, 0, 0, 0, 0xa0, 0, 0, 0},
-                   .expected = {0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xffffffff,
-                                0xff000000}});
-  cases.push_back({.name = "8-bit RLE", .bpp = 8, .compression = 1, .palette = palette,
+  cases.push_back({.name = "8-bit palette",
+                   .bpp = 8,
+                   .palette = palette,
+                   .pixels = {3, 4, 5, 0, 0, 1, 2, 0},
+                   .expected = picture});
+  cases.push_back({.name = "4-bit palette",
+                   .bpp = 4,
+                   .palette = palette,
+                   .pixels = {0x34, 0x50, 0, 0, 0x01, 0x20, 0, 0},
+                   .expected = picture});
+  cases.push_back(
+      {.name = "1-bit palette",
+       .bpp = 1,
+       .palette = {0x000000, 0xffffff},
+       .pixels = {0x40, 0, 0, 0, 0xa0, 0, 0, 0},
+       .expected = {0xffffffff, 0xff000000, 0xffffffff, 0xff000000, 0xffffffff, 0xff000000}});
+  cases.push_back({.name = "8-bit RLE",
+                   .bpp = 8,
+                   .compression = 1,
+                   .palette = palette,
                    .pixels = {0, 3, 3, 4, 5, 0, 0, 0, 1, 0, 1, 1, 1, 2, 0, 1},
                    .expected = picture});
-  cases.push_back({.name = "4-bit RLE", .bpp = 4, .compression = 2, .palette = palette,
+  cases.push_back({.name = "4-bit RLE",
+                   .bpp = 4,
+                   .compression = 2,
+                   .palette = palette,
                    .pixels = {0, 3, 0x34, 0x50, 0, 0, 2, 0x01, 1, 0x20, 0, 1},
                    .expected = picture});
   // 5-5-5: 16 of 31 is 132 in eight bits.
-  cases.push_back({.name = "16-bit 555", .bpp = 16,
-                   .pixels = {0xff, 0x7f, 0, 0, 0x10, 0x42, 0, 0, 0, 0x7c, 0xe0, 0x03, 0x1f, 0, 0, 0},
-                   .expected = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff, 0xff000000,
-                                0xff848484}});
-  cases.push_back({.name = "16-bit 565 bit fields", .bpp = 16, .compression = 3,
-                   .masks = {0xf800, 0x07e0, 0x001f},
-                   .pixels = {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0xf8, 0xe0, 0x07, 0x1f, 0, 0, 0},
-                   .expected = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff, 0xff000000,
-                                0xff000000}});
+  cases.push_back(
+      {.name = "16-bit 555",
+       .bpp = 16,
+       .pixels = {0xff, 0x7f, 0, 0, 0x10, 0x42, 0, 0, 0, 0x7c, 0xe0, 0x03, 0x1f, 0, 0, 0},
+       .expected = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff, 0xff000000, 0xff848484}});
+  cases.push_back(
+      {.name = "16-bit 565 bit fields",
+       .bpp = 16,
+       .compression = 3,
+       .masks = {0xf800, 0x07e0, 0x001f},
+       .pixels = {0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0xf8, 0xe0, 0x07, 0x1f, 0, 0, 0},
+       .expected = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff, 0xff000000, 0xff000000}});
   // A 32-bit BMP whose alpha bytes are all 0 comes from a writer that ignored alpha.
-  cases.push_back({.name = "32-bit, alpha all zero", .width = 2, .height = 1, .bpp = 32,
+  cases.push_back({.name = "32-bit, alpha all zero",
+                   .width = 2,
+                   .height = 1,
+                   .bpp = 32,
                    .pixels = {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0},
                    .expected = {0xff112233, 0xff445566}});
-  cases.push_back({.name = "32-bit with alpha", .width = 2, .height = 1, .bpp = 32,
+  cases.push_back({.name = "32-bit with alpha",
+                   .width = 2,
+                   .height = 1,
+                   .bpp = 32,
                    .pixels = {0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0x80},
                    .expected = {0x00112233, 0x80445566}});
-  cases.push_back({.name = "32-bit V5 with alpha mask", .headerSize = 124, .width = 2,
-                   .height = -1, .bpp = 32, .compression = 3,
+  cases.push_back({.name = "32-bit V5 with alpha mask",
+                   .headerSize = 124,
+                   .width = 2,
+                   .height = -1,
+                   .bpp = 32,
+                   .compression = 3,
                    .masks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000},
                    .pixels = {0x33, 0x22, 0x11, 0x10, 0x66, 0x55, 0x44, 0xff},
                    .expected = {0x10112233, 0xff445566}});
@@ -448,7 +495,8 @@ TEST_F(ImageIoTest, ReadsBmpVariants) {
     const int w = c.width, h = std::abs(c.height);
     ASSERT_EQ(r->width(), w);
     ASSERT_EQ(r->height(), h);
-    for (int i = 0; i < w * h; ++i) EXPECT_EQ(r->pixel(i % w, i / w), c.expected[i]) << "pixel " << i;
+    for (int i = 0; i < w * h; ++i)
+      EXPECT_EQ(r->pixel(i % w, i / w), c.expected[i]) << "pixel " << i;
   }
 }
 
@@ -472,7 +520,8 @@ TEST_F(ImageIoTest, TruncatedFilesAreReportedAsDamaged) {
     const Bytes whole = readBytes(path(name));
     for (double part : {0.5, 0.9}) {
       SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(part));
-      const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * part));
+      const Bytes cut(whole.begin(),
+                      whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * part));
       writeBytes(path("cut"), cut);
       expectReadFails(path("cut"), "damaged");
     }
@@ -508,6 +557,28 @@ TEST_F(ImageIoTest, GarbageAndNonFilesAreRefused) {
   expectReadFails(path("missing.png"), "does not exist");
   fs::create_directories(dir_ / "folder.png");
   expectReadFails(path("folder.png"), "not a file");
+}
+
+TEST_F(ImageIoTest, ProgressiveJpegIsReadButEndlessScansAreNot) {
+  auto r = readImageFile(fixture("progressive.jpg").string());
+  ASSERT_TRUE(r) << r.message();
+  ASSERT_EQ(r->width(), 16);
+  EXPECT_GT(redOf(r->pixel(8, 0)), 240);
+  EXPECT_GT(blueOf(r->pixel(8, 15)), 190);
+
+  // The last scan repeated 600 times: each repeat costs a pass over the picture.
+  const Bytes file = readBytes(fixture("progressive.jpg"));
+  std::size_t lastScan = 0;
+  for (std::size_t i = 0; i + 1 < file.size(); ++i)
+    if (file[i] == 0xff && file[i + 1] == 0xda) lastScan = i;
+  ASSERT_GT(lastScan, 0u);
+  Bytes hostile(file.begin(), file.end() - 2);
+  for (int i = 0; i < 600; ++i)
+    hostile.insert(hostile.end(), file.begin() + lastScan, file.end() - 2);
+  hostile.push_back(0xff);
+  hostile.push_back(0xd9);
+  writeBytes(path("scans.jpg"), hostile);
+  expectReadFails(path("scans.jpg"), "progressive scans");
 }
 
 // A CRC-32 as PNG chunks use it.
@@ -676,6 +747,26 @@ TEST_F(ImageIoTest, WritingReplacesTheTargetWithOrdinaryPermissions) {
   ASSERT_TRUE(writeBmp32(first, target));
   ASSERT_EQ(::stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(ImageIoTest, WritingThroughALinkReplacesTheLinkedFile) {
+  fs::create_directories(dir_ / "real");
+  const Bitmap32 b = randomRaster(6, 5, 11, false);
+  writeBytes(dir_ / "real" / "pic.bmp", {'o', 'l', 'd'});
+  fs::create_symlink(dir_ / "real" / "pic.bmp", dir_ / "link.bmp");
+  ASSERT_TRUE(writeBmp32(b, path("link.bmp")));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.bmp"));
+  auto back = readImageFile((dir_ / "real" / "pic.bmp").string());
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(*back, b);
+  EXPECT_EQ(folderEntries(dir_ / "real"), std::set<std::string>{"pic.bmp"});
+}
+
+TEST_F(ImageIoTest, NamesAtTheLengthLimitCanBeWritten) {
+  const std::string name = std::string(251, 'n') + ".png";  // 255, the longest legal name
+  ASSERT_TRUE(writePng(smoothRaster(4, 4), path(name)));
+  EXPECT_EQ(folderEntries(dir_), std::set<std::string>{name});
+  EXPECT_TRUE(readImageFile(path(name)));
 }
 
 TEST_F(ImageIoTest, WritingOverAFolderFailsAndKeepsIt) {

@@ -1,0 +1,150 @@
+#include "platform/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "support/test_home.h"
+
+namespace fs = std::filesystem;
+
+namespace rw {
+namespace {
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class WriteFileAtomicallyTest : public test::HomeTest {
+ protected:
+  void SetUp() override {
+    dir = home.path() / "out";
+    fs::create_directories(dir);
+  }
+  fs::path dir;
+};
+
+TEST_F(WriteFileAtomicallyTest, WritesANewFileAndReplacesAnOldOne) {
+  const fs::path file = dir / "result.txt";
+  const std::string first("first\r\nwith a NUL \0 inside\r\n", 28);
+  ASSERT_TRUE(writeFileAtomically(file.string(), first));
+  EXPECT_EQ(readAll(file), first);
+
+  ASSERT_TRUE(writeFileAtomically(file.string(), "short"));
+  EXPECT_EQ(readAll(file), "short");
+
+  ASSERT_TRUE(writeFileAtomically(file.string(), ""));
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::file_size(file), 0u);
+
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"result.txt"}) << "no temporary file left";
+}
+
+TEST_F(WriteFileAtomicallyTest, ANewFileIsAsReadableAsAnyOtherDocument) {
+  const mode_t old = umask(022);
+  const fs::path file = dir / "shared.txt";
+  const Status status = writeFileAtomically(file.string(), "x");
+  umask(old);
+  ASSERT_TRUE(status);
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(WriteFileAtomicallyTest, IntoAMissingFolderFailsNamingTheFile) {
+  const fs::path file = dir / "missing" / "result.txt";
+  const Status status = writeFileAtomically(file.string(), "data");
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.message().find(file.string()), std::string::npos) << status.message();
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+  EXPECT_TRUE(namesIn(dir).empty());
+}
+
+TEST_F(WriteFileAtomicallyTest, OverAFolderFailsAndLeavesItAsItWas) {
+  const fs::path target = dir / "folder.txt";
+  fs::create_directories(target);
+  std::ofstream(target / "inside.txt") << "keep";
+
+  const Status status = writeFileAtomically(target.string(), "data");
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.message().find(target.string()), std::string::npos) << status.message();
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(readAll(target / "inside.txt"), "keep");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"folder.txt"}) << "no temporary file left";
+}
+
+// Lowers the file size limit for one test; writes beyond it fail with EFBIG instead of
+// killing the process. Unlike permissions, this holds for root as well.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = old_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*oldHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(WriteFileAtomicallyTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
+  const fs::path file = dir / "settings.ini";
+  ASSERT_TRUE(writeFileAtomically(file.string(), "[old]\nkept=1\n"));
+
+  Status status = Status::ok();
+  {
+    FileSizeLimit limit(4096);
+    status = writeFileAtomically(file.string(), std::string(64 * 1024, 'n'));
+  }
+  ASSERT_FALSE(status) << "the limit must make the write fail";
+  EXPECT_NE(status.message().find(file.string()), std::string::npos) << status.message();
+  EXPECT_EQ(readAll(file), "[old]\nkept=1\n");
+  EXPECT_EQ(namesIn(dir), std::set<std::string>{"settings.ini"}) << "no temporary file left";
+}
+
+TEST_F(WriteFileAtomicallyTest, AcceptsTheLongestNameTheFolderAllows) {
+  // A name of 255 bytes is legal; the temporary file beside it must not need a longer one.
+  for (const std::size_t length : {200u, 247u, 250u, 255u}) {
+    const std::string name = std::string(length - 4, 'n') + ".txt";
+    const fs::path file = dir / name;
+    const Status status = writeFileAtomically(file.string(), "long");
+    ASSERT_TRUE(status) << length << ": " << status.message();
+    EXPECT_EQ(readAll(file), "long");
+    fs::remove(file);
+  }
+  EXPECT_TRUE(namesIn(dir).empty());
+}
+
+TEST(JoinCrLfTest, EndsEveryLineWithCrLfInUtf8) {
+  const std::u32string lines[] = {U"Grüße", U"", U"€"};
+  EXPECT_EQ(joinCrLf(lines, 3), "Gr\xC3\xBC\xC3\x9F" "e\r\n\r\n\xE2\x82\xAC\r\n");
+  EXPECT_EQ(joinCrLf(lines, 0), "");
+}
+
+}  // namespace
+}  // namespace rw
