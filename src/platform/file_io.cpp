@@ -1,66 +1,147 @@
 #include "platform/file_io.h"
 
-#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
 #include "platform/utf.h"
 
 namespace rw {
 namespace {
 
-constexpr std::size_t kMaxFileNameBytes = 255;  // NAME_MAX of the common Linux file systems
+mode_t processUmask() {
+  static const mode_t mask = [] {
+    mode_t m = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, f)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+          m = static_cast<mode_t>(value);
+          break;
+        }
+      }
+      std::fclose(f);
+    }
+    return m;
+  }();
+  return mask;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 }  // namespace
 
-Status writeFileAtomically(const std::string& path, std::string_view bytes) {
-  const std::filesystem::path target(path);
-  // The temporary file hides beside the target under a name that says whose it is; a target
-  // name already near the 255-byte limit of a file name gets a short fixed one instead.
-  std::string tempName = target.filename().string();
-  tempName.insert(0, 1, '.').append(".XXXXXX");
-  if (tempName.size() > kMaxFileNameBytes) tempName = ".runeweave.XXXXXX";
-  std::string temp = (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
-                     "/" + tempName;
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    return Status::error("Cannot write '" + path + "': " + std::strerror(errno));
-  }
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return Status::error("Cannot write '" + path + "': " + std::strerror(error));
-  };
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
+AtomicFileWriter::AtomicFileWriter(std::string target, std::string what)
+    : target_(std::move(target)), what_(std::move(what)), destination_(target_) {}
+
+std::string AtomicFileWriter::writeError(const std::string& why) const {
+  std::string message = "Cannot write " + what_ + " '" + target_ + "'";
+  if (!why.empty()) message += ": " + why;
+  return message;
+}
+
+Status AtomicFileWriter::open() {
+  if (target_.empty()) return fail("no file name given");
+  // Writing through a symbolic link replaces the file it points to, not the link.
+  struct stat st;
+  if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    if (char* real = ::realpath(target_.c_str(), nullptr)) {
+      destination_ = real;
+      std::free(real);
     }
-    p += n;
-    left -= static_cast<std::size_t>(n);
   }
-  // mkstemp creates 0600; a result file should be as readable as any other document.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return Status::error("Cannot write '" + path + "': " + std::strerror(error));
+  std::string pattern = destination_ + ".part-XXXXXX";
+  const std::size_t slash = destination_.find_last_of('/');
+  const std::size_t baseLength =
+      destination_.size() - (slash == std::string::npos ? 0 : slash + 1);
+  if (baseLength + 12 > NAME_MAX)  // the suffix would make a legal name too long
+    pattern = (slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1)) +
+              ".part-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR)
+      return fail("the folder '" + folderOf(destination_) + "' does not exist");
+    return fail(std::strerror(e));
   }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    return Status::error("Cannot write '" + path + "': " + std::strerror(error));
+  tempPath_ = name.data();
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    const int e = errno;
+    ::close(fd);
+    return fail(std::strerror(e));
   }
+  buffer_ = std::make_unique<char[]>(kBufferSize);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
   return Status::ok();
+}
+
+
+std::string AtomicFileWriter::releaseToPath() {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  return tempPath_;
+}
+
+Status AtomicFileWriter::fail(const std::string& detail, int err) {
+  discard();
+  if (err == 0) return Status::error(writeError(detail));
+  return Status::error(writeError(std::strerror(err)));
+}
+
+
+Status AtomicFileWriter::commit() {
+  if (tempPath_.empty()) return fail("the file was not opened");
+  if (file_ && (std::fflush(file_) != 0 || std::ferror(file_))) return fail("", errno ? errno : EIO);
+  struct stat st;
+  const mode_t mode = (::stat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                          ? (st.st_mode & 07777)
+                          : (0666 & ~processUmask());
+  ::chmod(tempPath_.c_str(), mode);
+  if (file_) {
+    const int closed = std::fclose(file_);
+    file_ = nullptr;
+    if (closed != 0) return fail("", errno ? errno : EIO);
+  }
+  if (std::rename(tempPath_.c_str(), destination_.c_str()) != 0) return fail("", errno);
+  tempPath_.clear();
+  return Status::ok();
+}
+
+
+void AtomicFileWriter::discard() {
+  if (file_) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!tempPath_.empty()) {
+    ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+  }
+}
+
+
+Status writeFileAtomically(const std::string& path, std::string_view bytes) {
+  AtomicFileWriter out(path);
+  if (Status s = out.open(); !s) return s;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size()) {
+    return out.fail("", errno ? errno : EIO);
+  }
+  return out.commit();
 }
 
 std::string joinCrLf(const std::u32string* lines, std::size_t count) {

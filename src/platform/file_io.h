@@ -1,6 +1,8 @@
 // Whole-file reads and crash-safe writes.
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,8 +10,39 @@
 
 namespace rw {
 
-// Writes to a temporary file beside `path` and renames it over `path` only when everything
-// was written, so a failure never leaves a half-written file or harms the old one.
+// Writes a file through "<target>.part-XXXXXX" in the same folder, which replaces the target
+// only when complete; any failure removes the temporary file and leaves an existing target
+// as it was. Messages read "Cannot write <what> '<target>': <reason>".
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(std::string target, std::string what = "file");
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  ~AtomicFileWriter() { discard(); }
+
+  Status open();
+  FILE* file() const { return file_; }
+  // For libraries that write by name: closes our stream and gives the temporary path;
+  // commit() then renames whatever the library wrote there.
+  std::string releaseToPath();
+  // Describes a write failure, preferring the system's reason (disk full, file too large).
+  Status fail(const std::string& detail, int err = 0);
+  Status commit();
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 20;
+  void discard();
+  std::string writeError(const std::string& why) const;
+
+  std::string target_;       // as the caller named it, for messages
+  std::string what_;
+  std::string destination_;  // the file actually replaced
+  std::string tempPath_;
+  FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+};
+
+// `bytes` as the whole content of `path`, through an AtomicFileWriter.
 Status writeFileAtomically(const std::string& path, std::string_view bytes);
 
 // Lines joined with CR LF after every line, UTF-8 without a byte-order mark.

@@ -1,5 +1,7 @@
 #include "platform/image_io.h"
 
+#include "platform/file_io.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -626,125 +628,6 @@ Result<Bitmap32> readBmp(FILE* f, std::uint64_t fileSize, const std::string& pat
   return out;
 }
 
-// ---------------------------------------------------------------------------------------
-// Writing through a temporary file.
-
-mode_t processUmask() {
-  static const mode_t mask = [] {
-    mode_t m = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-      char line[256];
-      while (std::fgets(line, sizeof line, f)) {
-        unsigned value = 0;
-        if (std::sscanf(line, "Umask: %o", &value) == 1) {
-          m = static_cast<mode_t>(value);
-          break;
-        }
-      }
-      std::fclose(f);
-    }
-    return m;
-  }();
-  return mask;
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The picture goes to "<target>.part-XXXXXX" and replaces the target only when complete;
-// any failure removes the temporary file and leaves an existing target as it was.
-class TempFileWriter {
- public:
-  explicit TempFileWriter(const std::string& target) : target_(target), destination_(target) {}
-  TempFileWriter(const TempFileWriter&) = delete;
-  TempFileWriter& operator=(const TempFileWriter&) = delete;
-  ~TempFileWriter() { discard(); }
-
-  Status open() {
-    if (target_.empty()) return fail("no file name given");
-    // Writing through a symbolic link replaces the file it points to, not the link.
-    struct stat st;
-    if (::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-      if (char* real = ::realpath(target_.c_str(), nullptr)) {
-        destination_ = real;
-        std::free(real);
-      }
-    }
-    std::string pattern = destination_ + ".part-XXXXXX";
-    const std::size_t slash = destination_.find_last_of('/');
-    const std::size_t baseLength =
-        destination_.size() - (slash == std::string::npos ? 0 : slash + 1);
-    if (baseLength + 12 > NAME_MAX)  // the suffix would make a legal name too long
-      pattern = (slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1)) +
-                ".part-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = mkstemp(name.data());
-    if (fd < 0) {
-      const int e = errno;
-      if (e == ENOENT || e == ENOTDIR)
-        return fail("the folder '" + folderOf(destination_) + "' does not exist");
-      return fail(std::strerror(e));
-    }
-    tempPath_ = name.data();
-    file_ = fdopen(fd, "wb");
-    if (!file_) {
-      const int e = errno;
-      ::close(fd);
-      return fail(std::strerror(e));
-    }
-    buffer_ = std::make_unique<char[]>(kBufferSize);
-    std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
-    return Status::ok();
-  }
-
-  FILE* file() const { return file_; }
-
-  // Describes a write failure, preferring the system's reason (disk full, file too large).
-  Status fail(const std::string& detail, int err = 0) {
-    discard();
-    if (err == 0) return Status::error(writeError(target_, detail));
-    return Status::error(writeError(target_, std::strerror(err)));
-  }
-
-  Status commit() {
-    if (std::fflush(file_) != 0 || std::ferror(file_)) return fail("", errno ? errno : EIO);
-    struct stat st;
-    const mode_t mode = (::stat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                            ? (st.st_mode & 07777)
-                            : (0666 & ~processUmask());
-    ::fchmod(fileno(file_), mode);
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
-    if (closed != 0) return fail("", errno ? errno : EIO);
-    if (std::rename(tempPath_.c_str(), destination_.c_str()) != 0) return fail("", errno);
-    tempPath_.clear();
-    return Status::ok();
-  }
-
- private:
-  static constexpr std::size_t kBufferSize = 1 << 20;
-
-  void discard() {
-    if (file_) {
-      std::fclose(file_);
-      file_ = nullptr;
-    }
-    if (!tempPath_.empty()) {
-      ::unlink(tempPath_.c_str());
-      tempPath_.clear();
-    }
-  }
-
-  std::string target_;       // as the caller named it, for messages
-  std::string destination_;  // the file actually replaced
-  std::string tempPath_;
-  FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;
-};
 
 Status checkWritable(const Bitmap32& bitmap, const std::string& path) {
   if (bitmap.empty()) return Status::error(writeError(path, "the picture is empty"));
@@ -892,7 +775,7 @@ Status writeBmp(const Bitmap32& bitmap, const std::string& path, int dpi, int bp
   put32(ih + 24, perMetre);
   put32(ih + 28, perMetre);
 
-  TempFileWriter out(path);
+  AtomicFileWriter out(path, "picture");
   if (Status s = out.open(); !s) return s;
   FILE* f = out.file();
   if (std::fwrite(header, 1, sizeof header, f) != sizeof header)
@@ -951,7 +834,7 @@ Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int co
                 bool keepAlpha) {
   if (Status s = checkWritable(bitmap, path); !s) return s;
   const bool opaque = !keepAlpha || allOpaque(bitmap);
-  TempFileWriter out(path);
+  AtomicFileWriter out(path, "picture");
   if (Status s = out.open(); !s) return s;
   PngWriteContext c;
   c.file = out.file();
@@ -966,7 +849,7 @@ Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int co
 
 Status writeJpeg(const Bitmap32& bitmap, const std::string& path, int quality, int dpi) {
   if (Status s = checkWritable(bitmap, path); !s) return s;
-  TempFileWriter out(path);
+  AtomicFileWriter out(path, "picture");
   if (Status s = out.open(); !s) return s;
   JpegWriteContext c;
   initJpegErrors(c.err);

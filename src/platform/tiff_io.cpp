@@ -2,13 +2,12 @@
 
 #include <sys/stat.h>
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/image_io.h"
 
 namespace rw {
@@ -34,45 +33,15 @@ void installHandlers() {
   (void)installed;
 }
 
-// mkstemp creates its file for the owner only; the picture should get the permissions a new
-// file gets (or keep those of the file it replaces). /proc avoids the racy umask() dance.
-mode_t modeForNewFile(const std::string& target) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-  static const mode_t mask = [] {
-    mode_t m = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-      char line[256];
-      unsigned value = 0;
-      while (std::fgets(line, sizeof line, f) != nullptr) {
-        if (std::sscanf(line, "Umask: %o", &value) == 1) {
-          m = static_cast<mode_t>(value);
-          break;
-        }
-      }
-      std::fclose(f);
-    }
-    return m;
-  }();
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 Status writeTiff(const Bitmap32& bitmap, const std::string& path, int dpi) {
   installHandlers();
   if (bitmap.empty()) return Status::error("Cannot write '" + path + "': the picture is empty.");
-  const std::filesystem::path target(path);
-  std::string temp = (target.parent_path().empty() ? std::string(".") : target.parent_path().string()) +
-                     "/." + target.filename().string() + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return Status::error("Cannot write '" + path + "': the folder cannot be written.");
-  ::fchmod(fd, modeForNewFile(path));
-  ::close(fd);
-  auto fail = [&](const std::string& why) {
-    ::unlink(temp.c_str());
-    return Status::error("Cannot write '" + path + "': " + why);
-  };
+  AtomicFileWriter out(path, "picture");
+  if (Status s = out.open(); !s) return s;
+  const std::string temp = out.releaseToPath();
+  auto fail = [&](const std::string& why) { return out.fail(why); };
   lastTiffError.clear();
   TIFF* tif = TIFFOpen(temp.c_str(), "w");
   if (tif == nullptr) return fail(lastTiffError.empty() ? "cannot create the file" : lastTiffError);
@@ -107,8 +76,7 @@ Status writeTiff(const Bitmap32& bitmap, const std::string& path, int dpi) {
   }
   TIFFClose(tif);
   if (!lastTiffError.empty()) return fail(lastTiffError);
-  if (std::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace the file");
-  return Status::ok();
+  return out.commit();
 }
 
 Result<Bitmap32> readTiff(const std::string& path) {
