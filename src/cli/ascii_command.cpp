@@ -24,8 +24,8 @@ int runAsciiCommand(const std::vector<std::string>& args) {
       return fail("Unknown option '" + rest[i] + "' for ascii (see runeweave --help).");
     }
   }
-  if (!options->output && !options->placed && !txtFile && !htmlFile) {
-    return fail("Nothing to write: give -o, --txt, --html or --placed.");
+  if (!options->output && !options->placed && !txtFile && !htmlFile && !options->saveProject) {
+    return fail("Nothing to write: give -o, --txt, --html, --placed or --save-project.");
   }
 
   Workspace ws;
@@ -40,13 +40,7 @@ int runAsciiCommand(const std::vector<std::string>& args) {
   if (!run) return fail(run.message());
 
   OutputFiles out;
-  if (options->output) {
-    if (Status s = out.picture(run->picture, *options->output); !s) return fail(s.message());
-  }
-  if (options->placed) {
-    if (Status s = out.placedCsv(ws.placed, *options->placed); !s) return fail(s.message());
-    warnIfPlacedListFull(ws.placed);
-  }
+  if (Status s = stageCommonOutputs(out, *options, ws, &run->picture); !s) return fail(s.message());
   if (txtFile) {
     if (Status s = out.lines(*txtFile, ws.ResultTextLines); !s) return fail(s.message());
   }

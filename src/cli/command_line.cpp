@@ -1,11 +1,31 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <filesystem>
+
+#include "app/project_file.h"
+#include "cli/commands.h"
+#include "cli/output_files.h"
 
 #include "sources/picture_source.h"
 #include "sources/text_source.h"
 
 namespace rw {
+
+Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const Workspace& ws,
+                          const Bitmap32* picture) {
+  if (options.output && picture != nullptr) {
+    if (Status s = out.picture(*picture, *options.output); !s) return s;
+  }
+  if (options.placed) {
+    if (Status s = out.placedCsv(ws.placed, *options.placed); !s) return s;
+    warnIfPlacedListFull(ws.placed);
+  }
+  if (options.saveProject) {
+    if (Status s = out.project(ws, *options.saveProject); !s) return s;
+  }
+  return Status::ok();
+}
 
 std::string samplePicturePath(const Workspace& ws) {
   return ws.folders.ShippedDataFolder + "/samples/Runeweave_E.jpg";
@@ -38,6 +58,10 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
       s = needs(o.output);
     } else if (a == "--placed") {
       s = needs(o.placed);
+    } else if (a == "--project") {
+      s = needs(o.project);
+    } else if (a == "--save-project") {
+      s = needs(o.saveProject);
     } else if (a == "--set") {
       auto v = next();
       if (!v) return Status::error("Option --set needs NAME=VALUE.");
@@ -64,6 +88,13 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
 
 Status prepareWorkspace(Workspace& ws, const CommonOptions& options) {
   ws.resolveFolders();
+  if (options.project) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(*options.project, ec)) {
+      return Status::error("Cannot read the project '" + *options.project + "'.");
+    }
+    if (Status s = ReadProject(ws, *options.project); !s) return s;
+  }
   for (const auto& [name, value] : options.sets) {
     if (Status s = ws.panel.assign(name, value); !s) return s;
   }

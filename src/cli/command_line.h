@@ -18,6 +18,8 @@ struct CommonOptions {
   std::optional<std::uint64_t> seed;
   std::optional<std::string> output;  // -o
   std::optional<std::string> placed;  // --placed
+  std::optional<std::string> project;      // --project: applied before every --set
+  std::optional<std::string> saveProject;  // --save-project: the panel after the options
 };
 
 // Reads argv from `first`; options it does not know go to `rest` for the command.
@@ -27,6 +29,12 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
 // Folders, panel values, seed, picture and text, as the options say; without --picture or
 // --text the built-in samples are used.
 Status prepareWorkspace(Workspace& ws, const CommonOptions& options);
+
+class OutputFiles;
+// Stages the outputs every command shares: -o (when `picture` is given), --placed and
+// --save-project.
+Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const Workspace& ws,
+                          const Bitmap32* picture);
 
 // Where the shipped samples are.
 std::string samplePicturePath(const Workspace& ws);

@@ -10,6 +10,8 @@ namespace rw {
 
 int runMosaicCommand(const std::vector<std::string>& args);
 int runAsciiCommand(const std::vector<std::string>& args);
+int runWordCommand(const std::vector<std::string>& args);
+int runTextArtCommand(const std::vector<std::string>& args);
 
 // Prints "runeweave: message" on stderr and gives the failure exit code.
 int fail(const std::string& message);

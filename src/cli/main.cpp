@@ -30,9 +30,14 @@ constexpr const char* kUsage =
     "Usage: runeweave COMMAND [OPTIONS]\n"
     "\n"
     "Commands:\n"
-    "  mosaic     text mosaic: the text laid over the picture in rows\n"
+    "  mosaic     text mosaic: the text laid over the picture in rows, or along a spiral\n"
+    "             with --set CircBox=1\n"
     "  ascii      ASCII art: the picture rebuilt from characters (or block glyphs with\n"
     "             --set BlokBox=1), as a picture, plain text and coloured HTML\n"
+    "  word       word art: whole words (one per line of a text of at least 65 lines)\n"
+    "             written where the picture is dark\n"
+    "  textart    text art: the text of --set ASCIIText=... written in a large font made\n"
+    "             of small characters, as a picture, plain text and HTML\n"
     "\n"
     "Options of every command:\n"
     "  --picture FILE     source picture (PNG, JPEG, BMP); default: the built-in sample\n"
@@ -42,13 +47,22 @@ constexpr const char* kUsage =
     "  --seed N           make random choices repeatable\n"
     "  -o FILE            write the result picture (.png, .jpg, .bmp, .tif, .tiff) at 300 dpi\n"
     "  --placed FILE      write every placed character as CSV\n"
+    "  --project FILE     apply a project file (.mpr) before any --set\n"
+    "  --save-project FILE  write the panel, as the options leave it, as a project file\n"
     "\n"
     "mosaic options:\n"
     "  --rows FILE        write the characters of every row as text\n"
     "\n"
     "ascii options:\n"
     "  --txt FILE         write the plain-text result\n"
-    "  --html FILE        write the HTML result\n";
+    "  --html FILE        write the HTML result\n"
+    "\n"
+    "textart options (the text is --set ASCIIText=..., the fixed character\n"
+    "--set CharEdit=x, own characters with --set OwnChrRadio=1):\n"
+    "  --txt FILE         write the plain-text result\n"
+    "  --html FILE        write the HTML result\n"
+    "  --macro-font NAME  font family of the large writing (default: a random one)\n"
+    "  --micro-font NAME  font family of the small characters (default: a random one)\n";
 
 }  // namespace
 
@@ -62,5 +76,7 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (command == "mosaic") return rw::runMosaicCommand(args);
   if (command == "ascii") return rw::runAsciiCommand(args);
+  if (command == "word") return rw::runWordCommand(args);
+  if (command == "textart") return rw::runTextArtCommand(args);
   return rw::fail("unknown command '" + command + "' (see runeweave --help)");
 }

@@ -25,19 +25,16 @@ int runMosaicCommand(const std::vector<std::string>& args) {
 
   Workspace ws;
   if (Status s = prepareWorkspace(ws, *options); !s) return fail(s.message());
+  if (rowsFile && ws.panel.checked("CircBox")) {
+    return fail("Circular text has no rows to write; leave out --rows.");
+  }
   TextRenderer text;
   TerminalProgress progress;
   Result<TextMosaicResult> run = StartTextMosaic(ws, progress, text, MosaicOutputs{});
   if (!run) return fail(run.message());
 
   OutputFiles out;
-  if (options->output) {
-    if (Status s = out.picture(run->mosaic, *options->output); !s) return fail(s.message());
-  }
-  if (options->placed) {
-    if (Status s = out.placedCsv(ws.placed, *options->placed); !s) return fail(s.message());
-    warnIfPlacedListFull(ws.placed);
-  }
+  if (Status s = stageCommonOutputs(out, *options, ws, &run->mosaic); !s) return fail(s.message());
   if (rowsFile) {
     const auto& rows = run->outcome.RowTexts;
     if (Status s = out.text(*rowsFile, joinCrLf(rows.data(), rows.size())); !s) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/project_file.h"
 #include "engines/colors.h"
 #include "platform/file_io.h"
 #include "output/picture_export.h"
@@ -99,6 +100,10 @@ Status OutputFiles::text(const std::string& path, const std::string& bytes) {
 }  // namespace rw
 
 namespace rw {
+
+Status OutputFiles::project(const Workspace& ws, const std::string& path) {
+  return track(WriteProject(ws, stage(path)));
+}
 
 Status OutputFiles::lines(const std::string& path, const std::vector<std::string>& lines) {
   return track(writeResultLines(stage(path), lines));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/placed_list.h"
+#include "app/workspace.h"
 #include "platform/bitmap32.h"
 #include "platform/result.h"
 
@@ -18,6 +19,7 @@ class OutputFiles {
 
   Status picture(const Bitmap32& bitmap, const std::string& path);
   Status placedCsv(const PlacedList& placed, const std::string& path);
+  Status project(const Workspace& ws, const std::string& path);
   Status text(const std::string& path, const std::string& bytes);
   // Result lines: CR LF after every line, UTF-8 without a byte-order mark.
   Status lines(const std::string& path, const std::vector<std::string>& lines);

@@ -146,7 +146,9 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
   const int cut = Round(s.CutOff * 255 / 100.0);
 
   work = source;
-  resampleLanczos(work, columns, rows);
+  // Without memory for the reduction the work raster keeps the source's size; reading it
+  // as the cell grid would run past its end, so the rows stay empty instead.
+  if (!resampleLanczos(work, columns, rows)) work.release();
   PreProcess(work, in.panel);
   if (in.reportProgress) run.setMaximum(rows);
 
@@ -233,7 +235,7 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
     result.setSize(columns * 8, rows * 16, background);
   }
   work = source;
-  resampleLanczos(work, columns, 2 * rows);
+  if (!resampleLanczos(work, columns, 2 * rows)) work.release();  // as in character mode
   if (in.reportProgress) run.setMaximum(2 * rows);
 
   const Bitmap32& strip = BlockGlyphStrip();
