@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kProjectSection = "Project";
 constexpr const char* kFontSection = "Font";
 
-std::string varKey(int n) { return "Var" + std::to_string(n); }
+std::string varKey(int n) { return std::string("Var").append(std::to_string(n)); }
 
 // The panel's value of a project entry in the file's encoding.
 int encodedValue(const ControlDef& c, const Panel& panel) {

@@ -3,6 +3,7 @@
 // own one; engines keep no copies of it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -78,19 +79,42 @@ class Workspace {
   Bitmap32 ColorMapBitmap;
   Bitmap32 AlphaMaskBitmap;  // empty when the picture is fully opaque (a white mask)
   Bitmap32 AsciiWorkBitmap;
-  Bitmap32 DensityMaskBitmap;
+  Bitmap32 DensityMaskBitmap;  // what the mosaic engine reads; empty reads as white
+  // The picture reduced to twice its thumbnail size: the untouched base of the thumbnail and
+  // the colour-correction preview.
+  Bitmap32 PreviewView;
+
+  // Density mask painting: the mask layer laid over the picture (grey, source size; empty
+  // means untouched white), its one undo step, the tool and the pen.
+  Bitmap32 DensityMaskLayer;
+  Bitmap32 DensityMaskUndo;  // the layer before the last stroke (empty = white)
+  bool DensityMaskCanUndo = false;
+  int PaintTool = 0;  // 0 pencil, 1 eraser, 2 bucket
+  bool PaintDragging = false;
+  int PenX = 0;
+  int PenY = 0;
+
+  // Textures: file names found in TexturesFolder, the selected one (1-based) and its
+  // preview picture (grey when BlackWhiteBox is ticked) with its zoom in percent.
+  std::vector<std::string> TextureNames;
+  int TextureIndex = 1;
+  Bitmap32 TextureImage;
+  int TextureZoom = 100;
 
   std::vector<std::u32string> TextLines;
   std::vector<int> LinesByLength;  // positions 1..TextLastIndex; element 0 unused
   std::vector<std::string> ResultTextLines;
   std::vector<std::string> ResultHtmlLines;
   bool TextEdited = false;
+  bool TextEditorOpen = false;
 
   FontSpec ArtFont;   // Arial 24 pt bold at start
   FontSpec DrawFont;  // Courier New 11 pt bold
 
   Panel panel;
   LanguageTexts LanguageText;
+  // Var1..Var80 of the last project read or written; 63..80 are carried untouched.
+  std::array<int, 81> ProjectValues{};
   PlacedList placed;
   RandomGenerator random;
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <cstdio>
 
+#include "engines/circular_mosaic.h"
 #include "engines/colors.h"
 #include "engines/font_names.h"
 #include "engines/raster_helpers.h"
@@ -13,6 +14,7 @@
 #include "platform/numbers.h"
 #include "platform/resample.h"
 #include "platform/system_folders.h"
+#include "sources/density_mask.h"
 #include "sources/color_correction.h"
 #include "sources/text_source.h"
 
@@ -36,6 +38,10 @@ MosaicSettings MosaicSettings::fromPanel(const Panel& panel) {
   s.colourEngine = panel.checked("EmbossBtn")  ? ColourEngine::Emboss
                    : panel.checked("BlendBtn") ? ColourEngine::Blend
                                                : ColourEngine::Normal;
+  s.Circular = panel.checked("CircBox");
+  s.CircleDensity = panel.value("CircRadBar");
+  s.CircleKerning = panel.value("CircKernBar");
+  s.DontRotate = panel.checked("CircRotBox");
   return s;
 }
 
@@ -82,6 +88,82 @@ void BlendWithColorMap(Bitmap32& result, const Bitmap32& colorMap) {
   }
 }
 
+MosaicGlyphs::MosaicGlyphs(Bitmap32& result, const MosaicInputs& in, PlacedList& placed,
+                           RandomGenerator& random, TextRenderer& text)
+    : result_(result), in_(in), s_(in.settings), placed_(placed), random_(random), text_(text),
+      font_(in.artFont) {
+  font_.size = s_.BaseFontSize;
+}
+
+float MosaicGlyphs::sizeFactor(int lightness) const {
+  return static_cast<float>((2.0 - lightness / 170.0) * (1.0 + s_.Dynamics / 20.0));
+}
+
+int MosaicGlyphs::luminanceSize(float sizeFactorL) const {
+  return Round(s_.BaseFontSize * static_cast<double>(sizeFactorL));
+}
+
+void MosaicGlyphs::beginCharacter(const std::u32string& current) {
+  font_.size = s_.BaseFontSize;
+  if (s_.FontChange <= 0) return;
+  if (s_.DynamicWords && current != U" ") return;  // faces change only at word gaps
+  if (random_(10) < s_.FontChange) {
+    font_.face = std::string(FontNames[static_cast<std::size_t>(random_(kRandomFontChoices))]);
+  }
+}
+
+int MosaicGlyphs::fitSize(int x, int y, char32_t character) {
+  FitInput fit;
+  fit.x = x;
+  fit.y = y;
+  fit.character = character;
+  fit.baseFontSize = s_.BaseFontSize;
+  fit.lineDistance = s_.LineDistance;
+  fit.textHeight = text_.textHeight(font_);
+  return Round((1.0 + s_.Dynamics / 20.0) * DynamicFitSize(result_, in_.ink, fit));
+}
+
+void MosaicGlyphs::paint(const std::u32string& current, const CellSample& cell,
+                         float sizeFactorL, GlyphPlacement at) {
+  if (s_.colourEngine == ColourEngine::Emboss) {
+    at.CharSize = Round(at.CharSize * static_cast<double>(sizeFactorL) *
+                        ((5 - s_.Dynamics) / 10.0 + 1.0));
+    at.DrawY = Round(at.standLine - at.CharSize);
+    font_.size = at.CharSize;
+    font_.color = 0;
+    draw(result_, current, at, 0xFF000000u, s_.HighQuality);
+  } else {
+    font_.size = at.CharSize;
+    font_.color = Color32ToColor(cell.CellColor);
+    draw(result_, current, at, cell.CellColor, s_.HighQuality);
+    if (scratch_ != nullptr && s_.colourEngine == ColourEngine::Blend) {
+      draw(*scratch_, current, at, cell.CellColor, false);
+    }
+  }
+  placed_.RecordPlaced(at.DrawX, at.DrawY, at.pose == GlyphPose::Rotated ? at.angle : 0, current,
+                       font_.size, font_.color);
+}
+
+void MosaicGlyphs::draw(Bitmap32& target, const std::u32string& s, const GlyphPlacement& at,
+                        Color32 color, bool antialiased) {
+  switch (at.pose) {
+    case GlyphPose::Rotated:
+      DrawRotatedText(target, text_, font_, at.angle, at.DrawX, at.DrawY, s_.HighQuality, s,
+                      in_.artFont.italic, in_.artFont.bold);
+      break;
+    case GlyphPose::Upright:
+      if (antialiased) {
+        text_.drawAntialiased(target, font_, at.DrawX, at.DrawY, s, color);
+      } else {
+        text_.drawAliased(target, font_, at.DrawX, at.DrawY, s);
+      }
+      break;
+    case GlyphPose::UprightAliased:
+      text_.drawAliased(target, font_, at.DrawX, at.DrawY, s);
+      break;
+  }
+}
+
 namespace {
 
 // Every byte of the scratch inverted, then its intensity becomes the result's alpha: the
@@ -101,8 +183,8 @@ class RowEngine {
  public:
   RowEngine(Bitmap32& result, const Bitmap32& colorMap, const MosaicInputs& in, PlacedList& placed,
             RandomGenerator& random, TextRenderer& text, RunContext& run)
-      : result_(result), colorMap_(colorMap), in_(in), s_(in.settings), placed_(placed),
-        random_(random), text_(text), run_(run), font_(in.artFont) {}
+      : result_(result), colorMap_(colorMap), in_(in), s_(in.settings), random_(random),
+        text_(text), run_(run), glyphs_(result, in, placed, random, text) {}
 
   LineMosaicOutcome run() {
     LineMosaicOutcome out;
@@ -111,6 +193,7 @@ class RowEngine {
     if (in_.reportProgress) run_.setMaximum(std::max(0, bottom));
     if (s_.colourEngine == ColourEngine::Blend) {
       scratch_.setSize(result_.width(), result_.height(), 0x00000000u);
+      glyphs_.setBlendScratch(&scratch_);
     }
     int lineIndex = 0;
     int charIndex = 0;
@@ -126,7 +209,7 @@ class RowEngine {
           x += kerning;
         } else {
           // A strongly negative kerning must not stall the pen.
-          x += std::max(1, text_.textWidth(font_, current) + kerning);
+          x += std::max(1, text_.textWidth(glyphs_.font(), current) + kerning);
         }
         const std::u32string& line = in_.lines[static_cast<std::size_t>(lineIndex)];
         if (charIndex > static_cast<int>(line.size())) {
@@ -181,82 +264,44 @@ class RowEngine {
  private:
   // Draws one character; false when it was dropped above the top edge.
   bool placeCharacter(const std::u32string& current, const CellSample& cell, int x, int y) {
-    const float sizeFactorL = static_cast<float>((2.0 - cell.Lightness / 170.0) *
-                                                 (1.0 + s_.Dynamics / 20.0));
-    font_.size = s_.BaseFontSize;
-    if (s_.FontChange > 0) randomFontChange(current);
-    int drawX = x;
-    int charSize = s_.BaseFontSize;
-    int drawY = y;
+    const float sizeFactorL = glyphs_.sizeFactor(cell.Lightness);
+    glyphs_.beginCharacter(current);
+    GlyphPlacement at;
+    at.DrawX = x;
+    at.DrawY = y;
+    at.CharSize = s_.BaseFontSize;
+    at.standLine = y + s_.LineDistance;
     switch (s_.MatchEngine) {
-      case 1: {
-        FitInput fit;
-        fit.x = x;
-        fit.y = y;
-        fit.character = current[0];
-        fit.baseFontSize = s_.BaseFontSize;
-        fit.lineDistance = s_.LineDistance;
-        fit.textHeight = text_.textHeight(font_);
-        charSize = Round((1.0 + s_.Dynamics / 20.0) * DynamicFitSize(result_, in_.ink, fit));
-        drawY = y + s_.LineDistance - charSize;
+      case 1:
+        at.CharSize = glyphs_.fitSize(x, y, current[0]);
+        at.DrawY = y + s_.LineDistance - at.CharSize;
         break;
-      }
       case 2:
         break;
       case 3:
-        charSize = DensityScaledSize(x, y, s_.BaseFontSize, s_.MaskRange, result_.width(),
-                                     result_.height(), in_.densityMask);
-        drawY = y + s_.LineDistance - charSize;
+        at.CharSize = DensityScaledSize(x, y, s_.BaseFontSize, s_.MaskRange, result_.width(),
+                                        result_.height(), in_.densityMask);
+        at.DrawY = y + s_.LineDistance - at.CharSize;
         break;
       default:
-        charSize = Round(s_.BaseFontSize * static_cast<double>(sizeFactorL));
-        drawY = y + s_.LineDistance - charSize;
+        at.CharSize = glyphs_.luminanceSize(sizeFactorL);
+        at.DrawY = y + s_.LineDistance - at.CharSize;
         break;
     }
     const int chaos = s_.Chaoticness;
     if (chaos > 0) {
       const int h = random_(chaos / 2);
-      drawX = x + Round(chaos - h * charSize / 20.0);
+      at.DrawX = x + Round(chaos - h * at.CharSize / 20.0);
       const int k = random_(chaos / 2);
-      drawY = drawY + Round(chaos - k * charSize / 10.0);
+      at.DrawY = at.DrawY + Round(chaos - k * at.CharSize / 10.0);
     }
-    if (drawY < 0) return false;
-
-    if (s_.colourEngine == ColourEngine::Emboss) {
-      charSize = Round(charSize * static_cast<double>(sizeFactorL) *
-                       ((5 - s_.Dynamics) / 10.0 + 1.0));
-      drawY = y + s_.LineDistance - charSize;
-      font_.size = charSize;
-      font_.color = 0;
-      draw(result_, current, drawX, drawY, 0xFF000000u, s_.HighQuality);
-    } else {
-      font_.size = charSize;
-      font_.color = Color32ToColor(cell.CellColor);
-      draw(result_, current, drawX, drawY, cell.CellColor, s_.HighQuality);
-      if (s_.colourEngine == ColourEngine::Blend) {
-        draw(scratch_, current, drawX, drawY, cell.CellColor, false);
-      }
-    }
-    placed_.RecordPlaced(drawX, drawY, s_.CharAngle, current, font_.size, font_.color);
-    return true;
-  }
-
-  void draw(Bitmap32& target, const std::u32string& s, int x, int y, Color32 color, bool aa) {
+    if (at.DrawY < 0) return false;
     if (s_.CharAngle != 0) {
-      DrawRotatedText(target, text_, font_, s_.CharAngle, x, y, s_.HighQuality, s,
-                      in_.artFont.italic, in_.artFont.bold);
-    } else if (aa) {
-      text_.drawAntialiased(target, font_, x, y, s, color);
-    } else {
-      text_.drawAliased(target, font_, x, y, s);
+      at.pose = GlyphPose::Rotated;
+      at.angle = s_.CharAngle;
     }
-  }
-
-  void randomFontChange(const std::u32string& current) {
-    if (s_.DynamicWords && current != U" ") return;
-    if (random_(10) < s_.FontChange) {
-      font_.face = std::string(FontNames[static_cast<std::size_t>(random_(kRandomFontChoices))]);
-    }
+    glyphs_.paint(current, cell, sizeFactorL, at);
+    return true;
   }
 
   // Moves the pen to the next row when the word starting here would cross the right edge.
@@ -271,7 +316,7 @@ class RowEngine {
     end = end == std::u32string::npos ? line.size() : end + 1;
     const std::u32string_view word(line.data() + from - 1, end - static_cast<std::size_t>(from - 1));
     run_.processEvents();
-    if (x + text_.textWidth(font_, word) >= result_.width() && y < result_.height()) {
+    if (x + text_.textWidth(glyphs_.font(), word) >= result_.width() && y < result_.height()) {
       y += s_.LineDistance;
       x = s_.BaseFontSize;
     }
@@ -281,11 +326,10 @@ class RowEngine {
   const Bitmap32& colorMap_;
   const MosaicInputs& in_;
   const MosaicSettings& s_;
-  PlacedList& placed_;
   RandomGenerator& random_;
   TextRenderer& text_;
   RunContext& run_;
-  FontSpec font_;  // the result raster's font: face changes persist, size and colour per glyph
+  MosaicGlyphs glyphs_;
   Bitmap32 scratch_;
 };
 
@@ -357,12 +401,8 @@ namespace {
 
 Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
                                        const MosaicOutputs& outputs) {
-  ws.placed.clear();
   ws.ActiveEngine = Engine::TextMosaic;
 
-  if (ws.panel.checked("CircBox")) {
-    return Status::error("Circular text is not available yet; uncheck \"Apply circular text\".");
-  }
   if (ws.SourceBitmap.empty()) return Status::error("Open a picture first.");
   run.setStatus(ws.LanguageText[256] + "...");
   run.processEvents();
@@ -388,22 +428,37 @@ Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRende
 
   FontSpec font = ws.ArtFont;
   const GlyphInkTable ink = MeasureGlyphInk(text, font);
+  if (settings.MatchEngine == 3) PrepareDensityMask(ws);
   PreProcess(ws.ColorMapBitmap, ws.panel);
 
   const MosaicInputs inputs{settings, ws.TextLines, font, ink, ws.DensityMaskBitmap,
                             ws.BackgroundColor(), true};
   TextMosaicResult out;
-  out.outcome = RenderLineMosaic(ws.ResultBitmap, ws.ColorMapBitmap, inputs, ws.placed, ws.random,
-                                 text, run);
+  // Only a run that really starts replaces the list: a refused one leaves the characters of
+  // the mosaic still on show for the exports.
+  ws.placed.clear();
+  if (settings.Circular) {
+    // The spiral has no rows: no row texts, statistics or size read-out.
+    run.setStatus(ws.LanguageText[238] + "...");
+    const CircularOutcome spiral =
+        RenderCircularMosaic(ws.ResultBitmap, ws.ColorMapBitmap, inputs,
+                             CircleCentre{ws.CircleCenterX, ws.CircleCenterY}, ws.placed,
+                             ws.random, text, run);
+    out.outcome.completed = spiral.completed;
+    out.outcome.CharCount = spiral.CharCount;
+  } else {
+    out.outcome = RenderLineMosaic(ws.ResultBitmap, ws.ColorMapBitmap, inputs, ws.placed,
+                                   ws.random, text, run);
+  }
   run.setStatus(ws.LanguageText[235] + "...");
   if (settings.colourEngine == ColourEngine::Blend) {
     BlendWithColorMap(ws.ResultBitmap, ws.ColorMapBitmap);
   }
-  if (out.outcome.completed) out.sizeReadout = sizeReadout(ws, out.outcome);
+  if (out.outcome.completed && !settings.Circular) out.sizeReadout = sizeReadout(ws, out.outcome);
 
   Status written = Status::ok();
   if (outputs.tempResultFile) written = writeBmp32(ws.ResultBitmap, *outputs.tempResultFile);
-  if (written && out.outcome.completed && outputs.rowTextFile) {
+  if (written && out.outcome.completed && !settings.Circular && outputs.rowTextFile) {
     written = writeFileAtomically(
         *outputs.rowTextFile,
         joinCrLf(out.outcome.RowTexts.data(), out.outcome.RowTexts.size()));

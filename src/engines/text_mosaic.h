@@ -9,6 +9,7 @@
 #include "app/run_context.h"
 #include "app/workspace.h"
 #include "engines/glyph_helpers.h"
+#include "engines/raster_helpers.h"
 #include "platform/font.h"
 #include "platform/result.h"
 
@@ -33,6 +34,11 @@ struct MosaicSettings {
   bool HighQuality = true;
   ColourEngine colourEngine = ColourEngine::Normal;
   int CharAngle = 0;
+  // The spiral ("Circle settings").
+  bool Circular = false;
+  int CircleDensity = 20;  // radial step = BaseFontSize / CircleDensity
+  int CircleKerning = 0;   // percent added to 100 along the spiral
+  bool DontRotate = false;
 
   static MosaicSettings fromPanel(const Panel& panel);
   // Round(MosKernBar / 100 * BaseFontSize); a fifth of that for the density mask.
@@ -65,6 +71,62 @@ struct MosaicInputs {
 LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const Bitmap32& colorMap,
                                    const MosaicInputs& in, PlacedList& placed,
                                    RandomGenerator& random, TextRenderer& text, RunContext& run);
+
+// How a mosaic character is put on the raster once its size and place are known.
+enum class GlyphPose {
+  Upright,         // top-left at the draw point; anti-aliased in the cell colour with HQBox
+  UprightAliased,  // top-left at the draw point, always aliased
+  Rotated,         // centred on the draw point, turned by the angle
+};
+
+struct GlyphPlacement {
+  int DrawX = 0;
+  int DrawY = 0;
+  int CharSize = 16;
+  // The line Emboss stands its enlarged character on: DrawY becomes Round(standLine - size).
+  double standLine = 0.0;
+  GlyphPose pose = GlyphPose::Upright;
+  int angle = 0;  // tenths of a degree, clockwise; used by Rotated
+};
+
+// The per-character steps the row and the spiral engine share: the size factor, the font
+// reset with its random face change, the free-space fit, the colour engines' drawing and the
+// placed record. Holds the result raster's font, whose face changes persist for the run.
+class MosaicGlyphs {
+ public:
+  MosaicGlyphs(Bitmap32& result, const MosaicInputs& in, PlacedList& placed,
+               RandomGenerator& random, TextRenderer& text);
+
+  // The row engine's Blend keeps an aliased copy of every glyph here for its weights.
+  void setBlendScratch(Bitmap32* scratch) { scratch_ = scratch; }
+
+  // (2 - Lightness / 170) * (1 + DynamicBar / 20), in single precision.
+  float sizeFactor(int lightness) const;
+  // Round(BaseFontSize * sizeFactorL): the luminance size.
+  int luminanceSize(float sizeFactorL) const;
+  // Font size back to BaseFontSize, then the random font change when it is on.
+  void beginCharacter(const std::u32string& current);
+  // The "Dynamic" size: free space above (x, y), scaled by the dynamics.
+  int fitSize(int x, int y, char32_t character);
+  // Draws the character by the colour engine and records it.
+  void paint(const std::u32string& current, const CellSample& cell, float sizeFactorL,
+             GlyphPlacement at);
+
+  const FontSpec& font() const { return font_; }
+
+ private:
+  void draw(Bitmap32& target, const std::u32string& s, const GlyphPlacement& at, Color32 color,
+            bool antialiased);
+
+  Bitmap32& result_;
+  const MosaicInputs& in_;
+  const MosaicSettings& s_;
+  PlacedList& placed_;
+  RandomGenerator& random_;
+  TextRenderer& text_;
+  FontSpec font_;
+  Bitmap32* scratch_ = nullptr;
+};
 
 // Character size from the density mask under the pen.
 int DensityScaledSize(int x, int y, int baseFontSize, int maskRange, int resultWidth,

@@ -25,6 +25,9 @@
 #include <png.h>
 #include <zlib.h>  // for the strategy constant only
 
+#include "platform/ico_io.h"
+#include "platform/tiff_io.h"
+
 // The raster's 0xAARRGGBB words are B, G, R, A bytes in memory, which lets the codecs read
 // and write rows in place (libpng's BGR order, libjpeg-turbo's JCS_EXT_BGRA).
 static_assert(std::endian::native == std::endian::little,
@@ -256,6 +259,8 @@ bool jpegReadHeader(JpegReadContext& c, FILE* file) {
   c.progress.progress_monitor = jpegLimitScans;
   c.cinfo.progress = &c.progress;
   jpeg_stdio_src(&c.cinfo, file);
+  // Kept for the Exif orientation; each saved marker is at most 64 KB of the file itself.
+  jpeg_save_markers(&c.cinfo, JPEG_APP0 + 1, 0xffff);
   jpeg_read_header(&c.cinfo, TRUE);
   c.cmyk = c.cinfo.jpeg_color_space == JCS_CMYK || c.cinfo.jpeg_color_space == JCS_YCCK;
   // Adobe applications store CMYK inverted (0 = full ink) and mark it with their APP14.
@@ -312,6 +317,14 @@ Result<Bitmap32> readJpeg(FILE* file, const std::string& path) {
     }
   }
   if (!jpegReadPixels(c, out)) return Status::error(damaged(path, "JPEG", c.err.message));
+  int orientation = 1;
+  for (jpeg_saved_marker_ptr m = c.cinfo.marker_list; m != nullptr; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1) continue;
+    orientation = exifOrientation(m->data, m->data_length);
+    if (orientation != 1) break;
+  }
+  if (!applyExifOrientation(out, orientation))
+    return Status::error(readError(path, "not enough memory"));
   return out;
 }
 
@@ -800,7 +813,133 @@ Status writeBmp(const Bitmap32& bitmap, const std::string& path, int dpi, int bp
   return out.commit();
 }
 
+// ---------------------------------------------------------------------------------------
+// Exif orientation.
+
+// A small bounded reader over the TIFF structure inside an Exif segment.
+struct ExifReader {
+  const std::uint8_t* p;
+  std::size_t size;
+  bool bigEndian;
+  bool u16(std::size_t at, std::uint32_t& v) const {
+    if (at > size || size - at < 2) return false;
+    v = bigEndian ? (std::uint32_t(p[at]) << 8 | p[at + 1]) : (p[at] | std::uint32_t(p[at + 1]) << 8);
+    return true;
+  }
+  bool u32(std::size_t at, std::uint32_t& v) const {
+    std::uint32_t a = 0, b = 0;
+    if (!u16(at, a) || !u16(at + 2, b)) return false;
+    v = bigEndian ? (a << 16 | b) : (b << 16 | a);
+    return true;
+  }
+};
+
+Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::string& path) {
+  std::uint8_t magic[8] = {};
+  const std::size_t got = std::fread(magic, 1, sizeof magic, file);
+  std::rewind(file);
+  try {
+    switch (detectImageFormat(magic, got)) {
+      case ImageFormat::Png: return readPng(file, fileSize, path);
+      case ImageFormat::Jpeg: return readJpeg(file, path);
+      case ImageFormat::Bmp: return readBmp(file, fileSize, path);
+      case ImageFormat::Ico: return readIcoStream(file, fileSize, path);
+      case ImageFormat::Tiff: return readTiffStream(file, fileSize, path);
+      case ImageFormat::Unknown: break;
+    }
+  } catch (const std::bad_alloc&) {
+    return Status::error(readError(path, "not enough memory"));
+  }
+  return Status::error(readError(path, kDamaged));
+}
+
 }  // namespace
+
+ImageFormat detectImageFormat(const std::uint8_t* m, std::size_t n) {
+  if (n >= 8 && png_sig_cmp(const_cast<png_bytep>(m), 0, 8) == 0) return ImageFormat::Png;
+  if (n >= 3 && m[0] == 0xff && m[1] == 0xd8 && m[2] == 0xff) return ImageFormat::Jpeg;
+  if (n >= 2 && m[0] == 'B' && m[1] == 'M') return ImageFormat::Bmp;
+  // Icons (type 1) and cursors (type 2), with at least one entry.
+  if (n >= 6 && m[0] == 0 && m[1] == 0 && (m[2] == 1 || m[2] == 2) && m[3] == 0 &&
+      (m[4] | m[5]) != 0)
+    return ImageFormat::Ico;
+  // Classic and big TIFF, either byte order.
+  if (n >= 4 && ((m[0] == 'I' && m[1] == 'I' && (m[2] == 42 || m[2] == 43) && m[3] == 0) ||
+                 (m[0] == 'M' && m[1] == 'M' && m[2] == 0 && (m[3] == 42 || m[3] == 43))))
+    return ImageFormat::Tiff;
+  return ImageFormat::Unknown;
+}
+
+int exifOrientation(const std::uint8_t* data, std::size_t size) {
+  constexpr std::size_t kHeader = 6;  // "Exif\0\0"
+  if (data == nullptr || size < kHeader + 8 || std::memcmp(data, "Exif\0\0", kHeader) != 0)
+    return 1;
+  ExifReader r{data + kHeader, size - kHeader, false};
+  if (r.p[0] == 'M' && r.p[1] == 'M') {
+    r.bigEndian = true;
+  } else if (!(r.p[0] == 'I' && r.p[1] == 'I')) {
+    return 1;
+  }
+  std::uint32_t magic = 0, ifd = 0, count = 0;
+  if (!r.u16(2, magic) || magic != 42 || !r.u32(4, ifd) || !r.u16(ifd, count)) return 1;
+  // The entry count is bounded by the segment itself (12 bytes each).
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t at = static_cast<std::size_t>(ifd) + 2 + 12 * static_cast<std::size_t>(i);
+    std::uint32_t tag = 0, type = 0, n = 0, value = 0;
+    if (!r.u16(at, tag) || !r.u16(at + 2, type) || !r.u32(at + 4, n) || !r.u16(at + 8, value))
+      return 1;
+    if (tag != 0x0112) continue;
+    if (type != 3 || n != 1 || value < 1 || value > 8) return 1;
+    return static_cast<int>(value);
+  }
+  return 1;
+}
+
+bool applyExifOrientation(Bitmap32& raster, int orientation) {
+  const int w = raster.width(), h = raster.height();
+  if (orientation < 2 || orientation > 8 || raster.empty()) return true;
+  if (orientation <= 4) {
+    // Mirrors and the half turn keep the size and work in place.
+    if (orientation != 4) {
+      for (int y = 0; y < h; ++y) std::reverse(raster.row(y), raster.row(y) + w);
+    }
+    if (orientation != 2) {
+      for (int y = 0; y < h / 2; ++y)
+        std::swap_ranges(raster.row(y), raster.row(y) + w, raster.row(h - 1 - y));
+    }
+    return true;
+  }
+  Bitmap32 out;
+  try {
+    out.setSize(h, w);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Output pixel (x, y) of the h x w result comes from stored pixel (sx, sy).
+  for (int y = 0; y < w; ++y) {
+    Color32* dst = out.row(y);
+    for (int x = 0; x < h; ++x) {
+      int sx = 0, sy = 0;
+      switch (orientation) {
+        case 5: sx = y; sy = x; break;                   // transpose
+        case 6: sx = y; sy = h - 1 - x; break;           // quarter turn clockwise
+        case 7: sx = w - 1 - y; sy = h - 1 - x; break;   // transverse
+        default: sx = w - 1 - y; sy = x; break;          // 8: quarter turn anticlockwise
+      }
+      dst[x] = raster.pixel(sx, sy);
+    }
+  }
+  raster = std::move(out);
+  return true;
+}
+
+Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::string& name) {
+  if (size == 0 || data == nullptr) return Status::error(readError(name, kDamaged));
+  // fmemopen gives the decoders the same stream they read files through; it never writes.
+  FilePtr file(fmemopen(const_cast<void*>(data), size, "rb"));
+  if (!file) return Status::error(readError(name, std::strerror(errno)));
+  return decodeStream(file.get(), size, name);
+}
 
 Result<Bitmap32> readImageFile(const std::string& path) {
   errno = 0;
@@ -814,20 +953,7 @@ Result<Bitmap32> readImageFile(const std::string& path) {
   if (::fstat(fileno(file.get()), &st) != 0)
     return Status::error(readError(path, std::strerror(errno)));
   if (!S_ISREG(st.st_mode)) return Status::error(readError(path, "it is not a file"));
-  const auto fileSize = static_cast<std::uint64_t>(st.st_size);
-
-  std::uint8_t magic[8] = {};
-  const std::size_t got = std::fread(magic, 1, sizeof magic, file.get());
-  std::rewind(file.get());
-  try {
-    if (got == 8 && png_sig_cmp(magic, 0, 8) == 0) return readPng(file.get(), fileSize, path);
-    if (got >= 3 && magic[0] == 0xff && magic[1] == 0xd8 && magic[2] == 0xff)
-      return readJpeg(file.get(), path);
-    if (got >= 2 && magic[0] == 'B' && magic[1] == 'M') return readBmp(file.get(), fileSize, path);
-  } catch (const std::bad_alloc&) {
-    return Status::error(readError(path, "not enough memory"));
-  }
-  return Status::error(readError(path, kDamaged));
+  return decodeStream(file.get(), static_cast<std::uint64_t>(st.st_size), path);
 }
 
 Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel,

@@ -1,9 +1,11 @@
-// Picture files: reading PNG, JPEG and BMP into a Bitmap32, and writing PNG, JPEG and BMP.
+// Picture files: reading PNG, JPEG, BMP, ICO and TIFF into a Bitmap32, and writing PNG, JPEG
+// and BMP.
 // Readers recognise the format from the file's content, never from its name. Writers go
 // through a temporary file beside the target that replaces it only when complete, so a
 // failed write never leaves a half-written file or damages an existing one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,11 +23,26 @@ inline constexpr std::int64_t kMaxImagePixels = 400'000'000;
 inline constexpr int kFastPngCompression = 1;
 
 // Decodes PNG (every colour type and depth, interlaced or not, with or without
-// transparency), JPEG (grey, colour, CMYK) and BMP (1/4/8-bit palette, plain or RLE;
-// 16, 24 and 32 bits; bottom-up or top-down). Pictures without alpha come back opaque.
-// A 32-bit BMP keeps its alpha bytes unless all of them are 0, which marks a writer that
-// did not fill them; files written by writeBmp32 always keep their alpha exactly.
+// transparency), JPEG (grey, colour, CMYK; turned upright by its Exif orientation), BMP
+// (1/4/8-bit palette, plain or RLE; 16, 24 and 32 bits; bottom-up or top-down), ICO and CUR
+// (the largest entry, PNG or BMP) and TIFF (first page). Pictures without alpha come back
+// opaque. A 32-bit BMP keeps its alpha bytes unless all of them are 0, which marks a writer
+// that did not fill them; files written by writeBmp32 always keep their alpha exactly.
 Result<Bitmap32> readImageFile(const std::string& path);
+
+// The same decoders over bytes in memory; `name` only labels the messages.
+Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::string& name);
+
+enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Ico, Tiff };
+// The format the first bytes announce (at least 8 are needed to tell all of them apart).
+ImageFormat detectImageFormat(const std::uint8_t* magic, std::size_t size);
+
+// The Exif orientation (1..8) in a JPEG APP1 segment's payload (starting "Exif\0\0"); 1 when
+// the segment holds none or is damaged.
+int exifOrientation(const std::uint8_t* data, std::size_t size);
+// Turns a raster stored in Exif orientation `orientation` upright. Returns false (raster
+// unchanged) only when memory runs out.
+bool applyExifOrientation(Bitmap32& raster, int orientation);
 
 // 8-bit RGBA (RGB when every pixel is opaque, which reads back the same) with a pHYs
 // chunk for `dpi` (none when dpi <= 0). compressionLevel is 0..9 as described above.

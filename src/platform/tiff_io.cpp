@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
+#include <limits>
 #include <cstdio>
 #include <vector>
 
@@ -79,34 +83,106 @@ Status writeTiff(const Bitmap32& bitmap, const std::string& path, int dpi) {
   return out.commit();
 }
 
-Result<Bitmap32> readTiff(const std::string& path) {
+namespace {
+
+// libtiff reads through these, so one decoder serves files and memory alike.
+struct TiffStream {
+  FILE* file;
+  std::uint64_t size;
+};
+
+tmsize_t streamRead(thandle_t h, void* buffer, tmsize_t n) {
+  auto* s = static_cast<TiffStream*>(h);
+  if (n <= 0) return 0;
+  return static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<std::size_t>(n), s->file));
+}
+tmsize_t streamWrite(thandle_t, void*, tmsize_t) { return -1; }
+toff_t streamSeek(thandle_t h, toff_t offset, int whence) {
+  auto* s = static_cast<TiffStream*>(h);
+  if (offset > static_cast<toff_t>(std::numeric_limits<off_t>::max())) return static_cast<toff_t>(-1);
+  if (fseeko(s->file, static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
+  const off_t at = ftello(s->file);
+  return at < 0 ? static_cast<toff_t>(-1) : static_cast<toff_t>(at);
+}
+int streamClose(thandle_t) { return 0; }
+toff_t streamSize(thandle_t h) { return static_cast<TiffStream*>(h)->size; }
+int noMap(thandle_t, void**, toff_t*) { return 0; }
+void noUnmap(thandle_t, void*, toff_t) {}
+
+std::string tiffReadError(const std::string& path, const std::string& why) {
+  return "Cannot read picture '" + path + "': " + why;
+}
+
+}  // namespace
+
+Result<Bitmap32> readTiffStream(FILE* file, std::uint64_t size, const std::string& path) {
   installHandlers();
   lastTiffError.clear();
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  if (tif == nullptr) {
-    return Status::error("Cannot read picture '" + path + "': file is damaged or not a supported format");
-  }
+  const std::string damaged = "file is damaged or not a supported format (TIFF)";
+  TiffStream stream{file, size};
+  // "m": no memory mapping, the stream may be memory already.
+  TIFF* tif = TIFFClientOpen(path.c_str(), "rm", &stream, streamRead, streamWrite, streamSeek,
+                             streamClose, streamSize, noMap, noUnmap);
+  if (tif == nullptr) return Status::error(tiffReadError(path, damaged));
+  struct Closer {
+    TIFF* t;
+    ~Closer() { TIFFClose(t); }
+  } closer{tif};
   std::uint32_t w = 0;
   std::uint32_t h = 0;
   TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
   TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
-  if (w == 0 || h == 0 || static_cast<std::int64_t>(w) * h > kMaxImagePixels) {
-    TIFFClose(tif);
-    return Status::error("Cannot read picture '" + path + "': the picture is too large or empty");
+  if (w == 0 || h == 0) {
+    return Status::error(tiffReadError(path, "invalid picture size " + std::to_string(w) + " x " +
+                                                 std::to_string(h)));
   }
-  std::vector<std::uint32_t> raster(static_cast<std::size_t>(w) * h);
-  if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) == 0) {
-    TIFFClose(tif);
-    return Status::error("Cannot read picture '" + path + "': file is damaged or not a supported format");
+  if (static_cast<std::int64_t>(w) * h > kMaxImagePixels || w > 0x7fffffffu || h > 0x7fffffffu) {
+    return Status::error(tiffReadError(
+        path, "the picture is too large (" + std::to_string(w) + " x " + std::to_string(h) +
+                  " pixels; at most 400 megapixels are supported)"));
   }
-  TIFFClose(tif);
-  Bitmap32 out(static_cast<int>(w), static_cast<int>(h));
-  Color32* dst = out.data();
-  for (std::size_t i = 0; i < raster.size(); ++i) {
-    const std::uint32_t p = raster[i];  // ABGR as TIFFGet* macros read it
-    dst[i] = argb(TIFFGetA(p), TIFFGetR(p), TIFFGetG(p), TIFFGetB(p));
+  char emsg[1024] = {};
+  if (!TIFFRGBAImageOK(tif, emsg)) {
+    return Status::error(tiffReadError(path, damaged + (emsg[0] ? std::string(": ") + emsg : "")));
+  }
+  Bitmap32 out;
+  try {
+    out.setSize(static_cast<int>(w), static_cast<int>(h));
+  } catch (const std::bad_alloc&) {
+    return Status::error(tiffReadError(path, "not enough memory"));
+  }
+  // libtiff fills 32-bit words R, G, B, A from the low byte up; convert them in place.
+  static_assert(sizeof(Color32) == sizeof(std::uint32_t));
+  if (TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<std::uint32_t*>(out.data()),
+                                ORIENTATION_TOPLEFT, 0) == 0) {
+    return Status::error(tiffReadError(
+        path, damaged + (lastTiffError.empty() ? "" : ": " + lastTiffError)));
+  }
+  Color32* p = out.data();
+  for (std::size_t i = 0, n = out.pixelCount(); i < n; ++i) {
+    const std::uint32_t v = p[i];
+    const unsigned a = TIFFGetA(v);
+    unsigned r = TIFFGetR(v), g = TIFFGetG(v), b = TIFFGetB(v);
+    // libtiff hands out alpha premultiplied; the raster keeps colours straight.
+    if (a != 255 && a != 0) {
+      r = std::min(255u, (r * 255 + a / 2) / a);
+      g = std::min(255u, (g * 255 + a / 2) / a);
+      b = std::min(255u, (b * 255 + a / 2) / a);
+    }
+    p[i] = argb(a, r, g, b);
   }
   return out;
+}
+
+Result<Bitmap32> readTiff(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return Status::error(tiffReadError(path, std::strerror(errno)));
+  struct stat st {};
+  Result<Bitmap32> r = Status::error(tiffReadError(path, "it is not a file"));
+  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode))
+    r = readTiffStream(f, static_cast<std::uint64_t>(st.st_size), path);
+  std::fclose(f);
+  return r;
 }
 
 }  // namespace rw

@@ -50,12 +50,33 @@ void AdjustBrightnessContrastSaturation(Bitmap32& raster, int brightness, int co
   }
 }
 
+int effectiveSaturation(int saturationBar) {
+  return saturationBar > 0 ? 5 * saturationBar : saturationBar;
+}
+
+int brightnessPercent(int b) { return Round(-0.0041 * b * b + 1.3022 * b); }
+int contrastPercent(int c) { return Round(-0.0014 * c * c + 1.1389 * c); }
+int saturationPercent(int s) { return s; }
+
+Bitmap32 PreProcessBarChange(Workspace& ws, bool reset) {
+  if (reset) {
+    ws.panel.setValue("BrightnessBar", 0);
+    ws.panel.setValue("ContrastBar", 0);
+    ws.panel.setValue("SaturationBar", 0);
+  }
+  Bitmap32 shown = ws.PreviewView;
+  AdjustBrightnessContrastSaturation(shown, ws.panel.value("BrightnessBar"),
+                                     ws.panel.value("ContrastBar"),
+                                     effectiveSaturation(ws.panel.value("SaturationBar")));
+  return shown;
+}
+
 void PreProcess(Bitmap32& raster, const Panel& panel) {
   const int b = panel.value("BrightnessBar");
   const int c = panel.value("ContrastBar");
   const int s = panel.value("SaturationBar");
   if (b == 0 && c == 0 && s == 0) return;
-  AdjustBrightnessContrastSaturation(raster, b, c, s > 0 ? 5 * s : s);
+  AdjustBrightnessContrastSaturation(raster, b, c, effectiveSaturation(s));
 }
 
 }  // namespace rw

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/panel.h"
+#include "app/workspace.h"
 #include "platform/bitmap32.h"
 
 namespace rw {
@@ -9,6 +10,20 @@ namespace rw {
 // Integer adjustment in place; every intermediate level is clamped to 0..255. Alpha is kept.
 void AdjustBrightnessContrastSaturation(Bitmap32& raster, int brightness, int contrast,
                                         int saturation);
+
+// The value a saturation slider position passes to the adjustment: five times stronger above 0.
+int effectiveSaturation(int saturationBar);
+
+// The numbers of the read-outs "Brightness: n%", "Contrast: n%", "Saturation: n%": curves
+// that map each slider's ends to -100 and 100.
+int brightnessPercent(int brightnessBar);  // Round(-0.0041 B^2 + 1.3022 B)
+int contrastPercent(int contrastBar);      // Round(-0.0014 C^2 + 1.1389 C)
+int saturationPercent(int saturationBar);  // the position itself
+
+// The live preview of the colour correction: with `reset` the three sliders go back to 0
+// first. Returns PreviewView corrected by the sliders; PreviewView itself never changes,
+// so moving the sliders back to 0 gives the picture as loaded.
+Bitmap32 PreProcessBarChange(Workspace& ws, bool reset);
 
 // Applies the Tools panel's colour correction to `raster`; with all three sliders at 0 the
 // raster is left untouched. The saturation slider acts five times stronger above 0.

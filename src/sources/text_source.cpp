@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_io.h"
 #include "platform/utf.h"
+#include "sources/web_text.h"
 
 namespace rw {
 namespace {
@@ -121,30 +123,98 @@ void updateTextCounts(Workspace& ws) {
   BuildLinesByLength(ws);
 }
 
-Status ReadText(Workspace& ws, const std::string& path) {
+namespace {
+
+Result<std::vector<std::u32string>> loadTextFile(const std::string& path) {
+  // A folder opens as a stream too, and then claims an absurd size; only a file is a text.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    return Status::error("Cannot open the text file '" + path + "'.");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Status::error("Cannot open the text file '" + path + "'.");
+  in.seekg(0, std::ios::end);
+  const auto size = static_cast<std::uintmax_t>(std::max<std::streamoff>(0, in.tellg()));
+  if (size > kMaxTextFileBytes) {
+    return Status::error("The text file '" + path + "' is too large to use as a text.");
+  }
+  in.seekg(0);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    return Status::error("Cannot read the text file '" + path + "'.");
+  }
+  return decodeTextLines(bytes);
+}
+
+}  // namespace
+
+Status ReadText(Workspace& ws, const std::string& path, std::string* webMessage) {
+  Status fileStatus = Status::ok();
   if (!ws.TextEdited) {
-    // A folder opens as a stream too, and then claims an absurd size; only a file is a text.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-      return Status::error("Cannot open the text file '" + path + "'.");
+    Result<std::vector<std::u32string>> lines = loadTextFile(path);
+    if (lines) {
+      ws.TextLines = std::move(*lines);
+    } else {
+      fileStatus = lines.status();
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Status::error("Cannot open the text file '" + path + "'.");
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::uintmax_t>(std::max<std::streamoff>(0, in.tellg()));
-    if (size > kMaxTextFileBytes) {
-      return Status::error("The text file '" + path + "' is too large to use as a text.");
+  }
+  if (ws.panel.checked("URLBox")) {
+    Result<bool> web = ReadURL(ws);
+    if (!web || !*web) {
+      if (!web && webMessage != nullptr) *webMessage = web.message();
+      // The file's text stays as loaded; its counts must still describe it, or the word
+      // picker would index lines that are not there.
+      if (fileStatus) updateTextCounts(ws);
+      return fileStatus;
     }
-    in.seekg(0);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-      return Status::error("Cannot read the text file '" + path + "'.");
-    }
-    ws.TextLines = decodeTextLines(bytes);
+  } else if (!fileStatus) {
+    return fileStatus;
   }
   std::erase_if(ws.TextLines, [](const std::u32string& line) { return line.empty(); });
   updateTextCounts(ws);
   return Status::ok();
+}
+
+Status OpenTextFile(Workspace& ws, const std::string& path) {
+  ws.TextEdited = false;
+  Status s = ReadText(ws, path);
+  if (s) ws.TextFile = path;
+  return s;
+}
+
+std::string nrCharReadout(const Workspace& ws) {
+  return ws.LanguageText[106] + ": " + std::to_string(ws.TextCharCount);
+}
+
+TextEditorContent ShowText(Workspace& ws) {
+  TextEditorContent c;
+  c.caption = ws.LanguageText[193];
+  for (const std::u32string& line : ws.TextLines) c.text += toUtf8(line) + "\r\n";
+  c.info = ws.LanguageText[244] + ": " + std::to_string(ws.TextLastIndex()) + "\r\n" +
+           ws.LanguageText[243] + ": " + std::to_string(ws.TextCharCount);
+  ws.TextEditorOpen = true;
+  return c;
+}
+
+void UpdateEditedText(Workspace& ws, std::string_view editorText) {
+  ws.TextEdited = true;
+  ws.TextLines = decodeTextLines(editorText);
+  updateTextCounts(ws);
+  ws.TextEditorOpen = false;
+}
+
+std::string saveEditedTextQuestion(const Workspace& ws) {
+  return ws.LanguageText[259] + "\n" + ws.LanguageText[260];
+}
+
+Status SaveEditedText(Workspace& ws, std::string_view editorText, bool save) {
+  ws.TextEdited = false;
+  ws.TextLines = decodeTextLines(editorText);
+  updateTextCounts(ws);
+  ws.TextEditorOpen = false;
+  if (!save) return Status::ok();
+  if (ws.TextFile.empty()) return Status::error("There is no text file to save the text to.");
+  return writeFileAtomically(ws.TextFile, joinCrLf(ws.TextLines.data(), ws.TextLines.size()));
 }
 
 Status UseQuickText(Workspace& ws) {

@@ -17,7 +17,38 @@ std::vector<std::u32string> decodeTextLines(std::string_view bytes);
 
 // Fills TextLines from `path` (unless TextEdited), drops empty lines and recomputes the
 // counts. A file that cannot be read leaves TextLines as it was and returns the reason.
-Status ReadText(Workspace& ws, const std::string& path);
+// With URLBox checked the web page in the URL field replaces the text; when it cannot be
+// read, the file's text stays (empty lines included), the reason goes to `webMessage` and
+// the call still succeeds, so a run goes on with the file's text.
+Status ReadText(Workspace& ws, const std::string& path, std::string* webMessage = nullptr);
+
+// Opening a text file (menu, recent list): the file becomes TextFile and any edit that was
+// taken over without saving is dropped.
+Status OpenTextFile(Workspace& ws, const std::string& path);
+
+// NrCharLbl: language text 106 and TextCharCount.
+std::string nrCharReadout(const Workspace& ws);
+
+// What the "Show text" editor shows; opening it sets TextEditorOpen.
+struct TextEditorContent {
+  std::string caption;  // language text 193
+  std::string text;     // TextLines, CR LF after every line
+  std::string info;     // language text 244 and TextLastIndex, text 243 and TextCharCount
+  int clientWidth = 400;
+  int clientHeight = 600;
+};
+TextEditorContent ShowText(Workspace& ws);
+
+// "Update": the editor's text (UTF-8) becomes TextLines, empty lines included, kept by every
+// ReadText until a file is opened or the edit is saved; the counts follow; the editor closes.
+void UpdateEditedText(Workspace& ws, std::string_view editorText);
+
+// The confirmation the save button asks before SaveEditedText: texts 259 and 260.
+std::string saveEditedTextQuestion(const Workspace& ws);
+// The save button: the editor's text becomes TextLines (counts recomputed) and, when `save`
+// (the user said yes), replaces TextFile. TextEdited is cleared either way, so an edit not
+// saved lasts only until the next ReadText. The editor closes even when writing fails.
+Status SaveEditedText(Workspace& ws, std::string_view editorText, bool save);
 
 // TextLines from the quick-text field, empty lines kept; the counts and LinesByLength are
 // recomputed for it. With an empty field the quick text is switched off and the file is read

@@ -295,6 +295,8 @@ TEST(Bold, RealBoldFaceIsWiderAndHeavier) {
 }
 
 // Droid Sans Fallback has no bold and no italic face: both are synthesised from the regular.
+// It has no Latin letters either (those would come from another face with a real bold or
+// italic), so these tests draw Chinese characters.
 TEST(Bold, IsSynthesisedForAFamilyWithoutABoldFace) {
   TextRenderer text;
   const FontSpec regular = font("Droid Sans Fallback", 30);
@@ -302,7 +304,7 @@ TEST(Bold, IsSynthesisedForAFamilyWithoutABoldFace) {
   ASSERT_NE(text.faceFile(regular).find("DroidSansFallback"), std::string::npos)
       << text.faceFile(regular);
   EXPECT_EQ(text.faceFile(bold), text.faceFile(regular));
-  const std::u32string s = U"Hello world";
+  const std::u32string s = U"\u4E2D\u6797\u5DDD";
   EXPECT_GT(text.textWidth(bold, s), text.textWidth(regular, s));
   Bitmap32 a(600, 80, kPaper);
   Bitmap32 b(600, 80, kPaper);
@@ -316,7 +318,7 @@ TEST(Italic, IsSynthesisedByLeaningTheRegularFace) {
   const FontSpec regular = font("Droid Sans Fallback", 40);
   const FontSpec italic = font("Droid Sans Fallback", 40, false, true);
   EXPECT_EQ(text.faceFile(italic), text.faceFile(regular));
-  const std::u32string s = U"lllIII";
+  const std::u32string s = U"\u4E28\u4E28\u4E28\u4E28";  // upright strokes
   Bitmap32 a(600, 100, kPaper);
   Bitmap32 b(600, 100, kPaper);
   text.drawAliased(a, regular, 20, 10, s);
@@ -325,8 +327,8 @@ TEST(Italic, IsSynthesisedByLeaningTheRegularFace) {
   const InkBox boxB = inkOf(b);
   ASSERT_FALSE(boxA.empty());
   ASSERT_FALSE(boxB.empty());
-  // Upright stems: the top rows sit over the bottom rows. Leaning stems: the top rows are
-  // shifted right by a good part of the stem height.
+  // Upright strokes: the top rows sit over the bottom rows. Leaning strokes: the top rows
+  // are shifted right by a good part of the stroke height.
   const int quarterA = boxA.height() / 4;
   const double leanA = meanInkX(a, boxA.top, boxA.top + quarterA) -
                        meanInkX(a, boxA.bottom + 1 - quarterA, boxA.bottom + 1);

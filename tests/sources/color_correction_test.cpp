@@ -153,5 +153,45 @@ TEST(PreProcessTest, PassesBrightnessAndContrastUnchanged) {
   EXPECT_EQ(raster, expected);
 }
 
+TEST(ColourReadoutTest, SliderEndsReadPlusAndMinusOneHundredPercent) {
+  // {position, percent}: the ends, zero, and a middle value.
+  const std::pair<int, int> brightness[] = {{128, 100}, {-64, -100}, {0, 0}, {50, 55}};
+  for (auto [b, percent] : brightness) EXPECT_EQ(brightnessPercent(b), percent) << b;
+  const std::pair<int, int> contrast[] = {{100, 100}, {-80, -100}, {0, 0}, {50, 53}};
+  for (auto [c, percent] : contrast) EXPECT_EQ(contrastPercent(c), percent) << c;
+  EXPECT_EQ(saturationPercent(-100), -100);
+  EXPECT_EQ(saturationPercent(100), 100);
+  // What the saturation slider passes on: five times its value above 0.
+  EXPECT_EQ(effectiveSaturation(20), 100);
+  EXPECT_EQ(effectiveSaturation(-20), -20);
+  EXPECT_EQ(effectiveSaturation(100), 500);
+  EXPECT_EQ(effectiveSaturation(0), 0);
+}
+
+TEST(PreProcessBarChangeTest, CorrectsACopyOfThePreviewAndRestoreResetsIt) {
+  Workspace ws;
+  ws.PreviewView = levelsRaster();
+  const Bitmap32 loaded = ws.PreviewView;
+
+  ws.panel.setValue("BrightnessBar", 40);
+  ws.panel.setValue("SaturationBar", 10);
+  const Bitmap32 shown = PreProcessBarChange(ws, false);
+  Bitmap32 expected = loaded;
+  AdjustBrightnessContrastSaturation(expected, 40, 0, 50);
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(ws.PreviewView, loaded) << "the preview copy itself never changes";
+
+  // Moving the sliders back shows the picture as loaded; so does "Restore".
+  ws.panel.setValue("BrightnessBar", 0);
+  ws.panel.setValue("SaturationBar", 0);
+  EXPECT_EQ(PreProcessBarChange(ws, false), loaded);
+  ws.panel.setValue("ContrastBar", -80);
+  ws.panel.setValue("SaturationBar", -100);
+  EXPECT_EQ(PreProcessBarChange(ws, true), loaded);
+  EXPECT_EQ(ws.panel.value("BrightnessBar"), 0);
+  EXPECT_EQ(ws.panel.value("ContrastBar"), 0);
+  EXPECT_EQ(ws.panel.value("SaturationBar"), 0);
+}
+
 }  // namespace
 }  // namespace rw

@@ -254,5 +254,91 @@ TEST_F(TextSourceTest, QuickTextLeavesTheLineIndexConsistentWithTheText) {
   expectLinesByLengthValid();
 }
 
+TEST_F(TextSourceTest, ShowTextFillsTheEditorWithTheTextAndItsCounts) {
+  ws.TextLines = {U"Grüße", U"ab"};
+  updateTextCounts(ws);
+  const TextEditorContent c = ShowText(ws);
+  EXPECT_TRUE(ws.TextEditorOpen);
+  EXPECT_EQ(c.caption, ws.LanguageText[193]);
+  EXPECT_EQ(c.text, "Grüße\r\nab\r\n");
+  EXPECT_EQ(c.info, "Number of lines: 1\r\nNumber of characters: 7");
+  EXPECT_EQ(c.clientWidth, 400);
+  EXPECT_EQ(c.clientHeight, 600);
+  EXPECT_EQ(nrCharReadout(ws), "Nr. of characters: 7");
+}
+
+TEST_F(TextSourceTest, AnUpdatedEditIsKeptByReadTextUntilAFileIsOpened) {
+  ws.TextFile = writeText("t.txt", "from the file\n");
+  ASSERT_TRUE(ReadText(ws, ws.TextFile));
+  ShowText(ws);
+  UpdateEditedText(ws, "edited\r\n\r\nlonger line\r\n");
+  EXPECT_TRUE(ws.TextEdited);
+  EXPECT_FALSE(ws.TextEditorOpen);
+  // Taken over as typed; the counts follow at once.
+  EXPECT_EQ(ws.TextLines, (Lines{U"edited", U"", U"longer line"}));
+  EXPECT_EQ(ws.TextCharCount, 17);
+  expectLinesByLengthValid();
+
+  // A run re-reads the text: the edit stays (without its empty line), the file is not read.
+  ASSERT_TRUE(ReadText(ws, ws.TextFile));
+  EXPECT_EQ(ws.TextLines, (Lines{U"edited", U"longer line"}));
+
+  // Opening a text file drops the edit.
+  ASSERT_TRUE(OpenTextFile(ws, ws.TextFile));
+  EXPECT_FALSE(ws.TextEdited);
+  EXPECT_EQ(ws.TextLines, (Lines{U"from the file"}));
+}
+
+TEST_F(TextSourceTest, SavingAnEditWritesTheFileOnlyWhenConfirmed) {
+  ws.TextFile = writeText("t.txt", "old text\n");
+  ASSERT_TRUE(ReadText(ws, ws.TextFile));
+  EXPECT_FALSE(saveEditedTextQuestion(ws).empty());
+
+  // "No": used now, but the next ReadText goes back to the file.
+  ShowText(ws);
+  ASSERT_TRUE(SaveEditedText(ws, "not saved\nsecond\n", false));
+  EXPECT_FALSE(ws.TextEdited);
+  EXPECT_FALSE(ws.TextEditorOpen);
+  EXPECT_EQ(ws.TextLines, (Lines{U"not saved", U"second"}));
+  expectLinesByLengthValid();
+  ASSERT_TRUE(ReadText(ws, ws.TextFile));
+  EXPECT_EQ(ws.TextLines, (Lines{U"old text"}));
+
+  // "Yes": the file holds the edit, CR LF after every line, UTF-8 without a byte-order mark.
+  ASSERT_TRUE(SaveEditedText(ws, "saved €\nagain", true));
+  std::ifstream in(ws.TextFile, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes, "saved \xE2\x82\xAC\r\nagain\r\n");
+  ASSERT_TRUE(ReadText(ws, ws.TextFile));
+  EXPECT_EQ(ws.TextLines, (Lines{U"saved €", U"again"}));
+
+  // Without a text file there is nowhere to save; the text is still taken over.
+  ws.TextFile.clear();
+  EXPECT_FALSE(SaveEditedText(ws, "nowhere\n", true));
+  EXPECT_EQ(ws.TextLines, (Lines{U"nowhere"}));
+  EXPECT_FALSE(ws.TextEditorOpen);
+}
+
+TEST_F(TextSourceTest, OpeningAMissingFileKeepsTheTextAndTheFileName) {
+  ws.TextFile = writeText("t.txt", "kept\n");
+  ASSERT_TRUE(ReadText(ws, ws.TextFile));
+  const std::string before = ws.TextFile;
+  EXPECT_FALSE(OpenTextFile(ws, (home.path() / "gone.txt").string()));
+  EXPECT_EQ(ws.TextFile, before);
+  EXPECT_EQ(ws.TextLines, (Lines{U"kept"}));
+}
+
+TEST_F(TextSourceTest, ReadsUtf16AndWindows1252Files) {
+  const std::string utf16le("\xFF\xFE" "A\0\r\0\n\0\r\0\n\0\xE9\0", 14);
+  ASSERT_TRUE(ReadText(ws, writeText("le.txt", utf16le)));
+  EXPECT_EQ(ws.TextLines, (Lines{U"A", U"é"}));
+  const std::string utf16be("\xFE\xFF\0B\0\n\x20\xAC", 8);
+  ASSERT_TRUE(ReadText(ws, writeText("be.txt", utf16be)));
+  EXPECT_EQ(ws.TextLines, (Lines{U"B", U"€"}));
+  ASSERT_TRUE(ReadText(ws, writeText("ansi.txt", "na\xEFve\r\n\x80 5\r\n")));
+  EXPECT_EQ(ws.TextLines, (Lines{U"naïve", U"€ 5"}));
+  EXPECT_EQ(ws.TextCharCount, 8);
+}
+
 }  // namespace
 }  // namespace rw
