@@ -158,6 +158,8 @@ struct TextRenderer::Impl {
     int em = 0;
     int ascent = 0;
     int descent = 0;
+    int underlineOffset = 1;     // rows below the baseline where the underline starts
+    int underlineThickness = 1;
     std::array<std::unique_ptr<Glyph>, 256> latin{};
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
   };
@@ -267,6 +269,11 @@ struct TextRenderer::Impl {
       const int upm = std::max<int>(1, sf->style->face->units_per_EM);
       sf->ascent = (sf->style->ascentUnits * em + upm / 2) / upm;
       sf->descent = (sf->style->descentUnits * em + upm / 2) / upm;
+      const FT_Face face = sf->style->face;
+      const int thickness = face->underline_thickness > 0 ? face->underline_thickness : upm / 20;
+      sf->underlineThickness = std::max(1, (thickness * em + upm / 2) / upm);
+      // underline_position is the top of the line, negative below the baseline.
+      sf->underlineOffset = std::max(1, (-face->underline_position * em + upm / 2) / upm);
     } else {
       sf->ascent = em * 9 / 10;
       sf->descent = em - sf->ascent;
@@ -371,11 +378,22 @@ void blit(Bitmap32& target, const GlyphImage& img, int x0, int y0, PixelOp op) {
   const int rEnd = std::min(img.height, target.height() - y0);
   for (int r = rStart; r < rEnd; ++r) {
     const std::uint8_t* cov = img.coverage.data() + static_cast<std::size_t>(r) * img.width;
-    Color32* dst = target.row(y0 + r) + x0;
+    Color32* row = target.row(y0 + r);
     for (int c = cStart; c < cEnd; ++c) {
-      if (cov[c] != 0) dst[c] = op(dst[c], cov[c]);
+      if (cov[c] != 0) row[x0 + c] = op(row[x0 + c], cov[c]);
     }
   }
+}
+
+// An underline from `x` across `width` pixels, as a solid glyph of that size.
+template <typename PixelOp>
+void underline(Bitmap32& target, int x, int baseline, int width, int offset, int thickness,
+               PixelOp op) {
+  GlyphImage bar;
+  bar.width = width;
+  bar.height = thickness;
+  bar.coverage.assign(static_cast<std::size_t>(std::max(0, width)) * thickness, 255);
+  if (width > 0) blit(target, bar, x, baseline + offset, op);
 }
 
 }  // namespace
@@ -424,6 +442,10 @@ void TextRenderer::drawAliased(Bitmap32& target, const FontSpec& font, int x, in
     }
     pen += g.advance;
   }
+  if (font.underline) {
+    underline(target, x, baseline, pen - x, sf.underlineOffset, sf.underlineThickness,
+              [ink](Color32, unsigned) { return ink; });
+  }
 }
 
 void TextRenderer::drawAntialiased(Bitmap32& target, const FontSpec& font, int x, int y,
@@ -433,21 +455,22 @@ void TextRenderer::drawAntialiased(Bitmap32& target, const FontSpec& font, int x
   const unsigned colorAlpha = alphaOf(color);
   int pen = x;
   const int baseline = y + sf.ascent;
+  const auto paint = [color, colorAlpha](Color32 dst, unsigned cov) {
+    // Most glyph pixels are fully covered; they need no blending.
+    if (cov == 255 && colorAlpha == 255) return (dst & 0xFF000000u) | (color & 0xFFFFFFu);
+    const unsigned w = colorAlpha == 255 ? cov : (cov * colorAlpha + 127) / 255;
+    return blendOver(dst, color, w, dst & 0xFF000000u);
+  };
   for (char32_t c : text) {
     Glyph& g = impl_->glyph(sf, c);
     if (c > 32 && colorAlpha != 0) {
       const GlyphImage* img = impl_->image(sf, g, true);
-      if (!img->coverage.empty()) {
-        blit(target, *img, pen + img->left, baseline - img->top,
-             [color, colorAlpha](Color32 dst, unsigned cov) {
-               // Most glyph pixels are fully covered; they need no blending.
-               if (cov == 255 && colorAlpha == 255) return (dst & 0xFF000000u) | (color & 0xFFFFFFu);
-               const unsigned w = colorAlpha == 255 ? cov : (cov * colorAlpha + 127) / 255;
-               return blendOver(dst, color, w, dst & 0xFF000000u);
-             });
-      }
+      if (!img->coverage.empty()) blit(target, *img, pen + img->left, baseline - img->top, paint);
     }
     pen += g.advance;
+  }
+  if (font.underline && colorAlpha != 0) {
+    underline(target, x, baseline, pen - x, sf.underlineOffset, sf.underlineThickness, paint);
   }
 }
 
