@@ -7,8 +7,12 @@
 #include "cli/commands.h"
 #include "cli/output_files.h"
 
+#include "engines/tone_map.h"
+#include "platform/image_io.h"
 #include "sources/picture_source.h"
+#include "sources/shipped_data.h"
 #include "sources/text_source.h"
+#include "sources/web_text.h"
 
 namespace rw {
 
@@ -104,6 +108,49 @@ Status prepareWorkspace(Workspace& ws, const CommonOptions& options) {
 
   ws.TextFile = options.text.value_or(sampleTextPath(ws));
   return ReadText(ws, ws.TextFile);
+}
+
+Status useWebText(Workspace& ws, const std::string& address) {
+  ws.panel.setText("URL", address);
+  Result<bool> read = ReadURL(ws);
+  if (!read) return read.status();
+  if (!*read || ws.TextLines.empty()) {
+    return Status::error("The web page '" + address + "' holds no words to write.");
+  }
+  // The run re-reads its text: keep the page's words instead of the file, and do not fetch
+  // the page a second time.
+  ws.TextEdited = true;
+  ws.panel.setValue("URLBox", 0);
+  updateTextCounts(ws);
+  return Status::ok();
+}
+
+Result<Bitmap32> loadTexture(Workspace& ws, const std::string& nameOrPath) {
+  std::error_code ec;
+  std::string path;
+  if (std::filesystem::is_regular_file(nameOrPath, ec)) {
+    path = nameOrPath;
+  } else if (nameOrPath.find('/') == std::string::npos && !nameOrPath.empty()) {
+    // A read-only home only means the shipped folder is used directly.
+    (void)InstallShippedData(ws);
+    const std::string file =
+        nameOrPath.ends_with(".jpg") ? nameOrPath : nameOrPath + ".jpg";
+    for (const std::string& folder :
+         {ws.folders.TexturesFolder, ws.folders.ShippedDataFolder + "/Textures"}) {
+      if (std::filesystem::is_regular_file(folder + "/" + file, ec)) {
+        path = folder + "/" + file;
+        break;
+      }
+    }
+  }
+  if (path.empty()) {
+    return Status::error("No texture '" + nameOrPath + "': give a picture file or the name of "
+                         "a texture such as t_paper.");
+  }
+  Result<Bitmap32> texture = readImageFile(path);
+  if (!texture) return texture;
+  if (ws.panel.checked("BlackWhiteBox")) ConvertToGray(*texture);
+  return texture;
 }
 
 }  // namespace rw

@@ -36,6 +36,14 @@ class OutputFiles;
 Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const Workspace& ws,
                           const Bitmap32* picture);
 
+// --url: the words of a web page become the text (kept for the run as an edited text).
+// A page that cannot be read, or holds no words, is an error.
+Status useWebText(Workspace& ws, const std::string& address);
+
+// --texture: a texture file, or the name of an installed or shipped texture ("t_paper",
+// "t_paper.jpg"), grey when BlackWhiteBox is set. Installs the shipped textures first.
+Result<Bitmap32> loadTexture(Workspace& ws, const std::string& nameOrPath);
+
 // Where the shipped samples are.
 std::string samplePicturePath(const Workspace& ws);
 std::string sampleTextPath(const Workspace& ws);

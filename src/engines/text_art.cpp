@@ -1,0 +1,194 @@
+#include "engines/text_art.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engines/colors.h"
+#include "engines/raster_helpers.h"
+#include "output/text_results.h"
+#include "platform/image_io.h"
+#include "platform/numbers.h"
+#include "platform/utf.h"
+
+namespace rw {
+
+std::vector<std::string> FillTextArtFontLists(Panel& panel, RandomGenerator& random,
+                                              std::vector<std::string> families) {
+  const int count = static_cast<int>(families.size());
+  for (const char* list : {"MacroBox", "MicroBox"}) {
+    panel.setRange(list, -1, count - 1);
+    // Never the last item: an initial choice among 0 .. count - 2.
+    panel.setValue(list, count > 0 ? random(count - 1) : -1);
+  }
+  return families;
+}
+
+std::vector<std::string> FillTextArtFontLists(Panel& panel, RandomGenerator& random) {
+  return FillTextArtFontLists(panel, random, installedFontFamilies());
+}
+
+std::string selectedFace(const Panel& panel, const char* list,
+                         const std::vector<std::string>& families, const std::string& fallback) {
+  const int index = panel.value(list);
+  if (index < 0 || index >= static_cast<int>(families.size())) return fallback;
+  return families[static_cast<std::size_t>(index)];
+}
+
+Status RenderTextArt(Bitmap32& result, std::u32string_view text, const FontSpec& macro,
+                     const FontSpec& micro, const TextArtStyle& style, TextArtLines& lines,
+                     PlacedList& placed, TextRenderer& renderer) {
+  FontSpec microFont = micro;
+  microFont.color = style.textColor;
+  const int cw = std::max(1, renderer.textWidth(microFont, U"M"));
+  const int h = std::max(1, renderer.textHeight(microFont));
+  const int ch = std::max(1, style.AsciiView ? h : Round(h / 1.4));
+
+  // Slanted glyphs reach past their advance; two spaces of room keep the last one whole.
+  const std::u32string_view room = style.Italic ? U"  " : U"";
+  std::u32string writing(text);
+  writing += room;
+  const int width = renderer.textWidth(macro, writing);
+  const int height = renderer.textHeight(macro);
+
+  // The guard depends only on the sizes, so it is made before any raster is built.
+  const double megabytes = static_cast<double>(width) * cw * static_cast<double>(height) * ch *
+                           3.0 / 1024.0 / 1000.0;
+  if (megabytes > 220.0) return Status::error(kTextArtTooLarge);
+
+  // Index raster: opaque white is empty; a stamped pixel has alpha 0 and the position of its
+  // character (1..255) as grey.
+  Bitmap32 index(width, height, 0xFFFFFFFFu);
+  std::u32string mWithRoom(U"M");
+  mWithRoom += room;
+  FontSpec maskFont = macro;
+  maskFont.color = 0;  // the mask is two-level: ink or not, whatever the text colour
+  Bitmap32 mask(renderer.textWidth(maskFont, mWithRoom), height, 0xFFFFFFFFu);
+  for (std::size_t i = 1; i <= text.size(); ++i) {
+    const int xi = renderer.textWidth(macro, text.substr(0, i - 1));
+    renderer.drawAliased(mask, maskFont, 0, 0, text.substr(i - 1, 1));
+    StampGlyph(xi, 0, static_cast<int>(i), index, mask);
+    mask.clear(0xFFFFFFFFu);
+  }
+
+  result.setSize(width * cw, height * ch, ColorToColor32(style.backgroundColor));
+  const Color32 ink = ColorToColor32(style.textColor);
+  for (int y = 0; y < height; ++y) {
+    std::string line;
+    std::string html;
+    line.reserve(static_cast<std::size_t>(width));
+    const Color32* row = index.row(y);
+    for (int x = 0; x < width; ++x) {
+      if (alphaOf(row[x]) != 0) {
+        line += ' ';
+        html += ' ';
+        continue;
+      }
+      const std::size_t k = blueOf(row[x]);
+      const char32_t c = style.OwnCharacters && k >= 1 && k <= text.size() ? text[k - 1]
+                                                                            : style.fixedCharacter;
+      const std::u32string_view glyph(&c, 1);
+      renderer.drawAntialiased(result, microFont, x * cw, y * ch, glyph, ink);
+      placed.RecordPlaced(x * cw, y * ch, style.charAngle, std::u32string(glyph), microFont.size,
+                          style.textColor);
+      const std::string utf8 = toUtf8(c);
+      line += utf8;
+      // The user's own characters go into the page: markup characters must stay text.
+      html += htmlEscaped(utf8);
+    }
+    lines.text.push_back(std::move(line));
+    lines.html.push_back(std::move(html));
+  }
+  return Status::ok();
+}
+
+namespace {
+
+struct BusyGuard {
+  std::atomic<bool>& flag;
+  ~BusyGuard() { flag.store(false); }
+};
+
+Result<TextArtResult> runTextArt(Workspace& ws, TextRenderer& text,
+                                 const std::vector<std::string>& fontFamilies,
+                                 const TextArtOutputs& outputs) {
+  Panel& panel = ws.panel;
+  ws.ActiveEngine = Engine::TextArt;
+  const std::u32string fixed = toUtf32(panel.text("CharEdit"));
+  if (fixed.size() > 1) panel.setText("CharEdit", toUtf8(fixed[0]));
+  const std::u32string writing = toUtf32(panel.text("ASCIIText"));
+  if (writing.size() > static_cast<std::size_t>(kTextArtMaxCharacters) || fixed.empty()) {
+    return TextArtResult{};
+  }
+
+  FontSpec macro;
+  macro.face = selectedFace(panel, "MacroBox", fontFamilies, ws.ArtFont.face);
+  macro.size = panel.value("MacroSizeBar");
+  macro.color = ws.HtmlTextColor();
+  macro.bold = panel.checked("BoldBox");
+  macro.italic = panel.checked("ItalicBox");
+  FontSpec micro = macro;
+  micro.face = selectedFace(panel, "MicroBox", fontFamilies, ws.ArtFont.face);
+  micro.size = panel.value("MicroSizeBar");
+
+  TextArtStyle style;
+  style.OwnCharacters = panel.checked("OwnChrRadio");
+  style.fixedCharacter = fixed[0];
+  style.Italic = macro.italic;
+  style.AsciiView = panel.checked("ASCIIVwBox");
+  style.charAngle = ws.CharAngle;
+  style.textColor = ws.HtmlTextColor();
+  style.backgroundColor = ws.BackgroundColor();
+
+  ws.placed.clear();
+  TextArtLines lines;
+  // The page head's table width is taken from the raster as it stands before the run.
+  const int mWidth = std::max(1, text.textWidth(micro, U"M"));
+  PrepareHTMLPad(lines.html, 1, ws.HtmlTextColor(), ws.BackgroundColor(),
+                 Round(static_cast<double>(ws.ResultBitmap.width()) / mWidth));
+  const Status rendered =
+      RenderTextArt(ws.ResultBitmap, writing, macro, micro, style, lines, ws.placed, text);
+  if (!rendered) lines.text.clear();
+  PrepareHTMLPad(lines.html, 2, ws.HtmlTextColor(), ws.BackgroundColor(), 0);
+  ws.ResultTextLines = std::move(lines.text);
+  ws.ResultHtmlLines = std::move(lines.html);
+  if (!rendered) {
+    ws.ReleaseMemory();
+    return rendered;
+  }
+
+  Status written = Status::ok();
+  if (outputs.tempResultFile && !ws.ResultBitmap.empty()) {
+    written = writeBmp32(ws.ResultBitmap, *outputs.tempResultFile);
+  }
+  if (written && outputs.textResultFile) {
+    written = writeResultLines(*outputs.textResultFile, ws.ResultTextLines);
+  }
+  if (written && outputs.htmlResultFile) {
+    written = writeResultLines(*outputs.htmlResultFile, ws.ResultHtmlLines);
+  }
+  TextArtResult out;
+  out.ran = true;
+  out.picture = std::move(ws.ResultBitmap);
+  ws.ReleaseMemory();
+  ws.ResultMade = true;
+  if (!written) return written;
+  return out;
+}
+
+}  // namespace
+
+Result<TextArtResult> StartWordText(Workspace& ws, TextRenderer& text,
+                                    const std::vector<std::string>& fontFamilies,
+                                    const TextArtOutputs& outputs) {
+  // Text art follows the typing; a run while another is busy just does nothing.
+  if (ws.EngineBusy.exchange(true)) return TextArtResult{};
+  BusyGuard busy{ws.EngineBusy};
+  try {
+    return runTextArt(ws, text, fontFamilies, outputs);
+  } catch (const std::bad_alloc&) {
+    ws.ReleaseMemory();
+    return Status::error("Not enough memory for this text art; choose smaller font sizes.");
+  }
+}
+
+}  // namespace rw
