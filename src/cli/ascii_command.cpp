@@ -24,8 +24,11 @@ int runAsciiCommand(const std::vector<std::string>& args) {
       return fail("Unknown option '" + rest[i] + "' for ascii (see runeweave --help).");
     }
   }
-  if (!options->output && !options->placed && !txtFile && !htmlFile && !options->saveProject) {
-    return fail("Nothing to write: give -o, --txt, --html, --placed or --save-project.");
+  if (!options->output && !options->placed && !txtFile && !htmlFile && !options->saveProject &&
+      !options->writesVectorArt()) {
+    return fail(
+        "Nothing to write: give -o, --txt, --html, --placed, --pdf, --emf, --svg or "
+        "--save-project.");
   }
 
   Workspace ws;
@@ -35,7 +38,8 @@ int runAsciiCommand(const std::vector<std::string>& args) {
   AsciiOutputs outputs;
   // The picture (and the placed list it fills) costs most of the run; skip it when only
   // text results are asked for.
-  outputs.drawPicture = options->output.has_value() || options->placed.has_value();
+  outputs.drawPicture =
+      options->output.has_value() || options->placed.has_value() || options->writesVectorArt();
   Result<AsciiArtResult> run = StartASCIIArt(ws, progress, text, outputs);
   if (!run) return fail(run.message());
 

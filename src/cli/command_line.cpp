@@ -8,6 +8,7 @@
 #include "cli/output_files.h"
 
 #include "engines/tone_map.h"
+#include "output/vector_export.h"
 #include "platform/image_io.h"
 #include "sources/picture_source.h"
 #include "sources/shipped_data.h"
@@ -27,6 +28,22 @@ Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const 
   }
   if (options.saveProject) {
     if (Status s = out.project(ws, *options.saveProject); !s) return s;
+  }
+  if (options.writesVectorArt()) {
+    const VectorArt art = vectorArt(ws, picture != nullptr ? picture->width() : 0,
+                                    picture != nullptr ? picture->height() : 0);
+    const int divisions = ws.panel.value("DivBar");
+    const int fontSizeBar = ws.panel.value("FontSizeBar");
+    if (options.pdf) {
+      if (Status s = out.pdf(art, divisions, fontSizeBar, *options.pdf); !s) return s;
+    }
+    if (options.emf) {
+      if (Status s = out.metafile(art, divisions, fontSizeBar, *options.emf); !s) return s;
+    }
+    if (options.svg) {
+      if (Status s = out.svg(art, divisions, fontSizeBar, *options.svg); !s) return s;
+    }
+    if (!options.placed) warnIfPlacedListFull(ws.placed);
   }
   return Status::ok();
 }
@@ -66,6 +83,12 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
       s = needs(o.project);
     } else if (a == "--save-project") {
       s = needs(o.saveProject);
+    } else if (a == "--pdf") {
+      s = needs(o.pdf);
+    } else if (a == "--emf") {
+      s = needs(o.emf);
+    } else if (a == "--svg") {
+      s = needs(o.svg);
     } else if (a == "--set") {
       auto v = next();
       if (!v) return Status::error("Option --set needs NAME=VALUE.");

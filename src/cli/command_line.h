@@ -20,6 +20,12 @@ struct CommonOptions {
   std::optional<std::string> placed;  // --placed
   std::optional<std::string> project;      // --project: applied before every --set
   std::optional<std::string> saveProject;  // --save-project: the panel after the options
+  // Vector exports of the placed characters, cut into DivBar x DivBar files when DivBar > 1.
+  std::optional<std::string> pdf;  // --pdf
+  std::optional<std::string> emf;  // --emf
+  std::optional<std::string> svg;  // --svg
+
+  bool writesVectorArt() const { return pdf || emf || svg; }
 };
 
 // Reads argv from `first`; options it does not know go to `rest` for the command.
@@ -31,8 +37,9 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
 Status prepareWorkspace(Workspace& ws, const CommonOptions& options);
 
 class OutputFiles;
-// Stages the outputs every command shares: -o (when `picture` is given), --placed and
-// --save-project.
+// Stages the outputs every command shares: -o (when `picture` is given), --placed,
+// --save-project and the vector exports --pdf, --emf and --svg (for a result the size of
+// `picture`).
 Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const Workspace& ws,
                           const Bitmap32* picture);
 

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "app/project_file.h"
 #include "engines/colors.h"
 #include "platform/file_io.h"
+#include "output/emf_export.h"
+#include "output/pdf_export.h"
 #include "output/picture_export.h"
+#include "output/svg_export.h"
 #include "output/text_results.h"
 #include "platform/utf.h"
 
@@ -44,17 +48,48 @@ std::string OutputFiles::stage(const std::string& path) {
   return staging;
 }
 
-Status OutputFiles::track(Status s) {
+std::vector<std::string> OutputFiles::stage(const std::vector<std::string>& targets) {
+  std::vector<std::string> staging;
+  for (const std::string& target : targets) staging.push_back(stage(target));
+  return staging;
+}
+
+// After a write of the last `count` staged files: on failure they are forgotten (the
+// destructor removes what is left of them) and the message names the user's files.
+Status OutputFiles::track(Status s, std::size_t count) {
   if (s) return s;
   // The user knows the file by its own name, not by the staging name.
   std::string message = s.message();
-  const Staged failed = staged_.back();
-  staged_.pop_back();
-  for (auto at = message.find(failed.staging); at != std::string::npos;
-       at = message.find(failed.staging, at + failed.target.size())) {
-    message.replace(at, failed.staging.size(), failed.target);
+  for (std::size_t i = 0; i < count && !staged_.empty(); ++i) {
+    const Staged failed = staged_.back();
+    staged_.pop_back();
+    std::error_code ec;
+    std::filesystem::remove(failed.staging, ec);
+    for (auto at = message.find(failed.staging); at != std::string::npos;
+         at = message.find(failed.staging, at + failed.target.size())) {
+      message.replace(at, failed.staging.size(), failed.target);
+    }
   }
   return Status::error(message);
+}
+
+Status OutputFiles::pdf(const VectorArt& art, int divisions, int fontSizeBar,
+                        const std::string& path) {
+  const std::vector<std::string> files = tileFileNames(exportBase(path), ".pdf", divisions);
+  return track(writePdfPieces(art, divisions, fontSizeBar, stage(files), std::time(nullptr)),
+               files.size());
+}
+
+Status OutputFiles::metafile(const VectorArt& art, int divisions, int fontSizeBar,
+                             const std::string& path) {
+  const std::vector<std::string> files = tileFileNames(exportBase(path), ".emf", divisions);
+  return track(writeMetafileTiles(art, divisions, fontSizeBar, stage(files)), files.size());
+}
+
+Status OutputFiles::svg(const VectorArt& art, int divisions, int fontSizeBar,
+                        const std::string& path) {
+  const std::vector<std::string> files = tileFileNames(exportBase(path), ".svg", divisions);
+  return track(writeSvgTiles(art, divisions, fontSizeBar, stage(files)), files.size());
 }
 
 Status OutputFiles::commit() {

@@ -8,6 +8,7 @@
 
 #include "app/placed_list.h"
 #include "app/workspace.h"
+#include "output/vector_export.h"
 #include "platform/bitmap32.h"
 #include "platform/result.h"
 
@@ -23,12 +24,20 @@ class OutputFiles {
   Status text(const std::string& path, const std::string& bytes);
   // Result lines: CR LF after every line, UTF-8 without a byte-order mark.
   Status lines(const std::string& path, const std::vector<std::string>& lines);
+  // The vector exports: one file, or the n x n files "_k" of a divided export, staged and
+  // committed together with the others.
+  Status pdf(const VectorArt& art, int divisions, int fontSizeBar, const std::string& path);
+  Status metafile(const VectorArt& art, int divisions, int fontSizeBar, const std::string& path);
+  Status svg(const VectorArt& art, int divisions, int fontSizeBar, const std::string& path);
   // Moves every staged file into place.
   Status commit();
 
+  // Staging paths for several targets that one writer fills together.
+  std::vector<std::string> stage(const std::vector<std::string>& targets);
+
  private:
   std::string stage(const std::string& path);
-  Status track(Status s);
+  Status track(Status s, std::size_t count = 1);
 
   struct Staged {
     std::string staging;

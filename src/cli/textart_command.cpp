@@ -59,8 +59,11 @@ int runTextArtCommand(const std::vector<std::string>& args) {
       return fail("Unknown option '" + rest[i] + "' for textart (see runeweave --help).");
     }
   }
-  if (!options->output && !options->placed && !txtFile && !htmlFile && !options->saveProject) {
-    return fail("Nothing to write: give -o, --txt, --html, --placed or --save-project.");
+  if (!options->output && !options->placed && !txtFile && !htmlFile && !options->saveProject &&
+      !options->writesVectorArt()) {
+    return fail(
+        "Nothing to write: give -o, --txt, --html, --placed, --pdf, --emf, --svg or "
+        "--save-project.");
   }
 
   Workspace ws;

@@ -13,8 +13,9 @@ int runWordCommand(const std::vector<std::string>& args) {
   if (!rest.empty()) {
     return fail("Unknown option '" + rest[0] + "' for word (see runeweave --help).");
   }
-  if (!options->output && !options->placed && !options->saveProject) {
-    return fail("Nothing to write: give -o, --placed or --save-project.");
+  if (!options->output && !options->placed && !options->saveProject &&
+      !options->writesVectorArt()) {
+    return fail("Nothing to write: give -o, --placed, --pdf, --emf, --svg or --save-project.");
   }
 
   Workspace ws;

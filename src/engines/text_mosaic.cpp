@@ -420,11 +420,18 @@ Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRende
   if (Status s = checkMemoryFor(width, height, settings); !s) return s;
   const Color32 background = ColorToColor32(ws.BackgroundColor());
   ws.ResultBitmap.setSize(width, height, background);
-  ws.ColorMapBitmap = ws.SourceBitmap;
-  if (!resampleLanczos(ws.ColorMapBitmap, width, height)) {
+  // At the picture's own size and without colour correction the colour map would be an
+  // exact copy of the picture: read the picture itself instead.
+  const bool mapIsPicture = width == ws.SourceBitmap.width() &&
+                            height == ws.SourceBitmap.height() &&
+                            colorCorrectionIsNeutral(ws.panel);
+  if (mapIsPicture) {
+    ws.ColorMapBitmap.release();
+  } else if (!resampleLanczos(ws.SourceBitmap, ws.ColorMapBitmap, width, height)) {
     ws.ReleaseMemory();
     return Status::error("Not enough memory to enlarge the picture; choose a smaller size multiplier.");
   }
+  const Bitmap32& colorMap = mapIsPicture ? ws.SourceBitmap : ws.ColorMapBitmap;
 
   FontSpec font = ws.ArtFont;
   const GlyphInkTable ink = MeasureGlyphInk(text, font);
@@ -441,18 +448,18 @@ Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRende
     // The spiral has no rows: no row texts, statistics or size read-out.
     run.setStatus(ws.LanguageText[238] + "...");
     const CircularOutcome spiral =
-        RenderCircularMosaic(ws.ResultBitmap, ws.ColorMapBitmap, inputs,
+        RenderCircularMosaic(ws.ResultBitmap, colorMap, inputs,
                              CircleCentre{ws.CircleCenterX, ws.CircleCenterY}, ws.placed,
                              ws.random, text, run);
     out.outcome.completed = spiral.completed;
     out.outcome.CharCount = spiral.CharCount;
   } else {
-    out.outcome = RenderLineMosaic(ws.ResultBitmap, ws.ColorMapBitmap, inputs, ws.placed,
+    out.outcome = RenderLineMosaic(ws.ResultBitmap, colorMap, inputs, ws.placed,
                                    ws.random, text, run);
   }
   run.setStatus(ws.LanguageText[235] + "...");
   if (settings.colourEngine == ColourEngine::Blend) {
-    BlendWithColorMap(ws.ResultBitmap, ws.ColorMapBitmap);
+    BlendWithColorMap(ws.ResultBitmap, colorMap);
   }
   if (out.outcome.completed && !settings.Circular) out.sizeReadout = sizeReadout(ws, out.outcome);
 

@@ -251,16 +251,19 @@ void forRowChunks(int rows, int threads, Fn&& fn) {
 
 }  // namespace
 
-bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight) {
+bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth, int newHeight) {
   if (newWidth <= 0 || newHeight <= 0) {
-    raster.release();
+    destination.release();
     return true;
   }
   const int w = raster.width(), h = raster.height();
-  if (w == newWidth && h == newHeight) return true;
   try {
+    if (w == newWidth && h == newHeight) {
+      destination = raster;
+      return true;
+    }
     if (raster.empty()) {
-      raster = Bitmap32(newWidth, newHeight, 0);
+      destination = Bitmap32(newWidth, newHeight, 0);
       return true;
     }
     // A pass along an axis whose size does not change would be an exact copy: skip it.
@@ -272,7 +275,7 @@ bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight) {
       forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
         for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), out.row(y), newWidth, hw);
       });
-      raster = std::move(out);
+      destination = std::move(out);
       return true;
     }
 
@@ -295,7 +298,7 @@ bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight) {
       Bitmap32 out(newWidth, newHeight, 0);
       forRowChunks(newHeight, threads,
                    [&](int t, int y0, int y1) { verticalRows(t, y0, y1, raster, out); });
-      raster = std::move(out);
+      destination = std::move(out);
       return true;
     }
 
@@ -330,7 +333,7 @@ bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight) {
                       newWidth);
         }
       });
-      raster = std::move(out);
+      destination = std::move(out);
       return true;
     }
 
@@ -341,10 +344,20 @@ bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight) {
     Bitmap32 out(newWidth, newHeight, 0);
     forRowChunks(newHeight, threads,
                  [&](int t, int y0, int y1) { verticalRows(t, y0, y1, mid, out); });
-    raster = std::move(out);
+    destination = std::move(out);
   } catch (const std::bad_alloc&) {
     return false;
   }
+  return true;
+}
+
+bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight) {
+  if (newWidth == raster.width() && newHeight == raster.height() && newWidth > 0 && newHeight > 0) {
+    return true;
+  }
+  Bitmap32 out;
+  if (!resampleLanczos(raster, out, newWidth, newHeight)) return false;
+  raster = std::move(out);
   return true;
 }
 

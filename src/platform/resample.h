@@ -15,5 +15,8 @@ inline constexpr int kLanczosRadius = 3;
 // becomes a raster of the new size filled with 0.
 // Returns false, leaving the raster as it was, only when memory runs out.
 bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight);
+// The same from a source that stays as it is into `destination`, without copying the source
+// first.
+bool resampleLanczos(const Bitmap32& source, Bitmap32& destination, int newWidth, int newHeight);
 
 }  // namespace rw

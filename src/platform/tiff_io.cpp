@@ -145,6 +145,56 @@ Result<Bitmap32> readTiffStream(FILE* file, std::uint64_t size, const std::strin
   if (!TIFFRGBAImageOK(tif, emsg)) {
     return Status::error(tiffReadError(path, damaged + (emsg[0] ? std::string(": ") + emsg : "")));
   }
+  // libtiff sizes its decoding buffer from the header alone: a few hundred bytes claiming
+  // thousands of samples per pixel in one strip would make it ask for gigabytes. Real files
+  // need at most a few times the raster's own size per strip or tile.
+  std::uint16_t samples = 1;
+  std::uint16_t bits = 1;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  if (samples == 0 || samples > 16 || bits == 0 || bits > 32) {
+    return Status::error(tiffReadError(path, damaged + ": unsupported sample layout"));
+  }
+  const bool tiled = TIFFIsTiled(tif) != 0;
+  const std::uint64_t block = tiled ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+  const std::uint64_t blockLimit = std::max<std::uint64_t>(64ull << 20, 16ull * w * h);
+  if (block == 0 || block > blockLimit) {
+    return Status::error(tiffReadError(path, damaged + ": its strips or tiles are implausibly large"));
+  }
+  // Every strip or tile must lie inside the file; checked before the raster is allocated.
+  const std::uint32_t blocks = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  for (std::uint32_t i = 0; i < blocks; ++i) {
+    int failed = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &failed);
+    const std::uint64_t count = TIFFGetStrileByteCountWithErr(tif, i, &failed);
+    if (failed != 0 || offset > size || count > size - offset) {
+      return Status::error(tiffReadError(path, damaged + ": the file is shorter than its pixel data"));
+    }
+  }
+  // A picture of many strips or tiles whose first one does not decode is refused before
+  // the whole raster is allocated (a few bytes may claim hundreds of megapixels).
+  try {
+    std::uint32_t rows = h, tileWidth = w;
+    if (tiled) {
+      TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+      TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows);
+    } else {
+      TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    }
+    rows = std::min(rows, h);
+    const std::uint64_t probePixels = std::uint64_t(tileWidth) * rows;
+    if (probePixels > 0 && probePixels < std::uint64_t(w) * h) {
+      std::vector<std::uint32_t> probe(static_cast<std::size_t>(probePixels));
+      const int ok = tiled ? TIFFReadRGBATileExt(tif, 0, 0, probe.data(), 1)
+                           : TIFFReadRGBAStripExt(tif, 0, probe.data(), 1);
+      if (ok == 0) {
+        return Status::error(tiffReadError(
+            path, damaged + (lastTiffError.empty() ? "" : ": " + lastTiffError)));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return Status::error(tiffReadError(path, "not enough memory"));
+  }
   Bitmap32 out;
   try {
     out.setSize(static_cast<int>(w), static_cast<int>(h));
@@ -153,8 +203,9 @@ Result<Bitmap32> readTiffStream(FILE* file, std::uint64_t size, const std::strin
   }
   // libtiff fills 32-bit words R, G, B, A from the low byte up; convert them in place.
   static_assert(sizeof(Color32) == sizeof(std::uint32_t));
+  // Stop at the first damaged strip: a partly grey picture is no picture.
   if (TIFFReadRGBAImageOriented(tif, w, h, reinterpret_cast<std::uint32_t*>(out.data()),
-                                ORIENTATION_TOPLEFT, 0) == 0) {
+                                ORIENTATION_TOPLEFT, 1) == 0) {
     return Status::error(tiffReadError(
         path, damaged + (lastTiffError.empty() ? "" : ": " + lastTiffError)));
   }

@@ -71,11 +71,16 @@ Bitmap32 PreProcessBarChange(Workspace& ws, bool reset) {
   return shown;
 }
 
+bool colorCorrectionIsNeutral(const Panel& panel) {
+  return panel.value("BrightnessBar") == 0 && panel.value("ContrastBar") == 0 &&
+         panel.value("SaturationBar") == 0;
+}
+
 void PreProcess(Bitmap32& raster, const Panel& panel) {
+  if (colorCorrectionIsNeutral(panel)) return;
   const int b = panel.value("BrightnessBar");
   const int c = panel.value("ContrastBar");
   const int s = panel.value("SaturationBar");
-  if (b == 0 && c == 0 && s == 0) return;
   AdjustBrightnessContrastSaturation(raster, b, c, effectiveSaturation(s));
 }
 

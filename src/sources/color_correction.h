@@ -28,5 +28,7 @@ Bitmap32 PreProcessBarChange(Workspace& ws, bool reset);
 // Applies the Tools panel's colour correction to `raster`; with all three sliders at 0 the
 // raster is left untouched. The saturation slider acts five times stronger above 0.
 void PreProcess(Bitmap32& raster, const Panel& panel);
+// True when PreProcess would leave every raster untouched.
+bool colorCorrectionIsNeutral(const Panel& panel);
 
 }  // namespace rw

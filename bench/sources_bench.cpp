@@ -1,0 +1,90 @@
+// The picture source on the largest sample photograph (4000 x 4000 JPEG): OpenPicture
+// (decode, alpha scan, preview), PreProcess (the colour correction every engine run applies
+// to its enlarged colour map) and PrepareDensityMask with the default fuzziness.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/workspace.h"
+#include "platform/image_io.h"
+#include "platform/system_folders.h"
+#include "sources/color_correction.h"
+#include "sources/density_mask.h"
+#include "sources/picture_source.h"
+
+namespace {
+
+constexpr const char* kLargest = "astronaut_4000x4000.jpg";
+
+std::string testdata(const char* name) {
+  const char* dir = std::getenv("RW_TESTDATA");
+  return std::string(dir != nullptr ? dir : RW_TESTDATA_DIR) + "/" + name;
+}
+
+void BM_OpenPicture(benchmark::State& state) {
+  rw::Workspace ws;
+  const std::string path = testdata(kLargest);
+  for (auto _ : state) {
+    const rw::Status s = rw::OpenPicture(ws, path);
+    if (!s) {
+      state.SkipWithError(s.message().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(ws.SourceBitmap.data());
+  }
+  state.counters["megapixels/s"] = benchmark::Counter(
+      static_cast<double>(ws.SourceBitmap.pixelCount()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_MB"] = rw::peakResidentMB();
+}
+BENCHMARK(BM_OpenPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Brightness, contrast and saturation all set: the full per-pixel path.
+void BM_PreProcess(benchmark::State& state) {
+  auto loaded = rw::readImageFile(testdata(kLargest));
+  if (!loaded) {
+    state.SkipWithError(loaded.message().c_str());
+    return;
+  }
+  rw::Panel panel;
+  panel.setValue("BrightnessBar", 30);
+  panel.setValue("ContrastBar", 40);
+  panel.setValue("SaturationBar", static_cast<int>(state.range(0)));
+  rw::Bitmap32 raster;
+  for (auto _ : state) {
+    state.PauseTiming();
+    raster = *loaded;
+    state.ResumeTiming();
+    rw::PreProcess(raster, panel);
+    benchmark::DoNotOptimize(raster.data());
+  }
+  state.counters["megapixels/s"] = benchmark::Counter(
+      static_cast<double>(loaded->pixelCount()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PreProcess)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A painted mask the size of the picture, blurred with FuzzyBar at its default 3 and at 10.
+void BM_PrepareDensityMask(benchmark::State& state) {
+  rw::Workspace ws;
+  if (!rw::OpenPicture(ws, testdata(kLargest))) {
+    state.SkipWithError("picture missing");
+    return;
+  }
+  ws.panel.setValue("MaskBar", 10);
+  for (int y = 0; y < ws.SourceBitmap.height(); y += 97) {
+    rw::DensMaskMouseDown(ws, 0, y);
+    rw::DensMaskMouseMove(ws, ws.SourceBitmap.width() - 1, y / 2);
+    rw::DensMaskMouseUp(ws);
+  }
+  ws.panel.setValue("FuzzyBar", static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    rw::PrepareDensityMask(ws);
+    benchmark::DoNotOptimize(ws.DensityMaskBitmap.data());
+  }
+}
+BENCHMARK(BM_PrepareDensityMask)->Arg(3)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts the desktop application under a virtual X server with the sample picture and text,
+# runs a text mosaic and saves a picture of the screen.
+#
+#   scripts/screenshot.sh [WIDTHxHEIGHTxDEPTH] [OUTPUT.png] [more runeweave-pro options]
+#
+# Defaults: 1280x800x24 and docs/screenshot.png; the mosaic is made at 3x with a 12 point
+# font (later --set options win). The program must be built first
+# (cmake --build build --target runeweave-pro; RUNEWEAVE_PRO names another binary).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+screen="${1:-1280x800x24}"
+output="${2:-docs/screenshot.png}"
+shift $(( $# > 2 ? 2 : $# ))
+
+app="${RUNEWEAVE_PRO:-build/src/runeweave-pro}"
+if [ ! -x "$app" ]; then
+  echo "No $app: build it with 'cmake --build build --target runeweave-pro'." >&2
+  exit 1
+fi
+
+# A home of its own, so the run leaves nothing in the user's folders.
+home="$(mktemp -d)"
+trap 'rm -rf "$home"' EXIT
+mkdir -p "$(dirname "$output")"
+
+RUNEWEAVE_HOME="$home" QT_QPA_PLATFORM=xcb timeout 300 \
+  xvfb-run -a -s "-screen 0 $screen" \
+  "$app" --picture data/samples/Runeweave_E.jpg --text data/samples/Lexiweave_E.txt \
+         --set SizeBar=30 --set FontSizeBar=12 \
+         --start-mosaic --screenshot "$output" "$@"
+echo "Saved $output ($screen)"

@@ -1,0 +1,241 @@
+// The main window: menus, the column of panel buttons, the floating parameter panel, the
+// viewer pages, the status bar, and the Start commands that run an engine on a worker
+// thread behind the progress window.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/language_file.h"
+#include "app/readouts.h"
+#include "app/workspace.h"
+#include "gui/progress_window.h"
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QStackedWidget;
+class QTabWidget;
+class QThread;
+class QTimer;
+class QToolBar;
+class QToolButton;
+
+namespace rw {
+
+class AboutWindow;
+class PanelView;
+class RasterViewer;
+class TextEditorWindow;
+class TextRenderer;
+
+// Viewer pages in their order on the tab bar.
+enum ViewerPage { MosViewerTab, ASCIIViewerTab, WordViewerTab, TextViewerTab, CrazyViewerTab,
+                  DrawViewerTab, VideoTab, MaskTab, kViewerPageCount };
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  Workspace& workspace() { return ws_; }
+  PanelView& panelView() { return *view_; }
+
+  // --- Panels and viewers -------------------------------------------------------------
+  void ChangeTab(int panel);  // 0 mosaic .. 7 tools
+  void ChangeViewerTab(int page);
+  int currentViewerPage() const;
+  QDockWidget* panelWindow() const { return panelDock_; }
+  bool panelWindowOpen() const { return PanelWindowOpen_; }
+  QWidget* panelHolder() const;  // where the panels not shown wait
+  QWidget* panelPage(int panel) const;
+  QToolButton* panelButton(int panel) const;
+  QPushButton* startButton() const { return startBtn_; }
+  RasterViewer* viewer(int page) const;
+  RasterViewer* currentViewer() const { return currentViewer_; }
+  QTabWidget* viewerTabs() const { return tabs_; }
+  QWidget* zoomPanel() const { return zoomPanel_; }
+
+  // --- Runs ---------------------------------------------------------------------------
+  void StartClicked();  // whatever the Start button is bound to
+  bool StartTextMosaic();
+  bool StartASCIIArt();
+  bool engineBusy() const;
+  void cancelRun();  // Escape in the main window
+  ProgressWindow* progressWindow() const { return progress_; }
+  // Runs on the engine's thread after every row; tests hold a run with it.
+  void setRunHook(GuiRunContext::Hook hook) { runHook_ = std::move(hook); }
+
+  // --- Read-outs ----------------------------------------------------------------------
+  void SizeBarUserChange(std::string_view sender = {});
+  void ShowSize();
+  Led led() const { return led_; }
+  void ShowDate();
+  void SetZoom();
+  enum class ZoomSource { Fit, Actual, Double, Bar };
+  void Viewer32Zoom(ZoomSource source);
+  QLabel* readoutLabel(const char* name) const;
+  QLabel* statusBarPanel(const char* name) const;
+
+  // --- Sources ------------------------------------------------------------------------
+  bool openPicture(const QString& path);
+  bool readText(const QString& path);
+  void ShowText();
+  void UpdateEditedText();
+  void SaveEditedText();
+  TextEditorWindow* textEditor() const;
+  void SetProgressStatus(const QString& text);
+  bool savePicture(const QString& path);
+
+  // --- Language, skin, about ----------------------------------------------------------
+  void LoadLanguageFile();
+  void ReloadLanguage(int index);
+  QMenu* languageMenu() const { return languageMenu_; }
+  const std::string& languageName() const { return LanguageName_; }
+  const PopupTexts& popupTexts() const { return popup_; }
+  void selectSkin(int index);
+  int skinNumber() const { return SkinNumber_; }
+  bool playerGlyphsWhite() const { return playerGlyphsWhite_; }
+  void ShowAboutUs();
+  AboutWindow* aboutWindow() const;
+  QAction* action(const char* objectName) const;
+
+  // Dialog seams, so tests answer questions without a person.
+  void setConfirmHandler(std::function<bool(const QString&)> h) { confirm_ = std::move(h); }
+  void setErrorHandler(std::function<void(const QString&)> h) { showError_ = std::move(h); }
+  void setColourPicker(std::function<std::optional<QColor>(const QColor&)> p) {
+    pickColour_ = std::move(p);
+  }
+  void ColorMouseDown(const char* shape);
+
+ signals:
+  void runFinished(bool completed);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // Start-up pieces.
+  void buildMenus();
+  void buildPanelColumn();
+  void buildPanelWindow();
+  void buildViewers();
+  void buildStatusBar();
+  void buildPanelExtras();
+  void buildLanguageMenu();
+  void fillFontLists();
+  void applyCaptions();
+  void openStartupSources();
+  void FormActivate();
+
+  void onPanelChanged(std::string_view name);
+  void SelectPage();
+  void MatchBoxChange();
+  void SetWorkspaceColor();
+  void SetFont();
+  void updateFontLabel(int labelPoints);
+  void refreshTextCount();
+  void refreshSourceInfo();
+  void updateRecentMenus();
+  void applyBusyState(bool busy);
+  void showError(const QString& message);
+  QString text(int number) const;
+  void ShowProgressWindow(const QString& title, int maximum);
+  GuiRunContext* beginRun(const QString& title);
+  void finishRun();
+  void onMosaicFinished();
+  void onAsciiFinished();
+  void newPicture();
+  void newText();
+  void saveResult();
+  void saveTextResult(bool html);
+  void showFolder(int kind);
+
+  Workspace ws_;
+  std::unique_ptr<TextRenderer> guiText_;     // measurements on this thread
+  std::unique_ptr<TextRenderer> engineText_;  // used only by the engine's thread
+  PanelView* view_ = nullptr;
+  PopupTexts popup_;
+
+  // Run state of the window.
+  bool PanelWindowOpen_ = false;
+  bool Activated_ = false;
+  std::string LanguageName_ = "English";
+  std::vector<std::string> languageNames_;
+  int SkinNumber_ = 3;
+  float FitScale_ = 0.0f;
+  Led led_ = Led::None;
+  bool inSizeBarChange_ = false;
+  int startPanel_ = 0;  // the panel whose engine the Start button runs
+
+  // Widgets.
+  QToolBar* panelBar_ = nullptr;
+  std::vector<QToolButton*> panelButtons_;
+  QDockWidget* panelDock_ = nullptr;
+  QScrollArea* panelScroll_ = nullptr;
+  QStackedWidget* normalTab_ = nullptr;
+  QPushButton* startBtn_ = nullptr;
+  QTabWidget* tabs_ = nullptr;
+  std::vector<RasterViewer*> viewers_;
+  RasterViewer* currentViewer_ = nullptr;
+  QWidget* zoomPanel_ = nullptr;
+  QSlider* zoomBar_ = nullptr;
+  QLabel* zoomLbl_ = nullptr;
+  QLabel* datePanel_ = nullptr;
+  QLabel* ramPanel_ = nullptr;
+  QLabel* statusPanel_ = nullptr;
+  QLabel* sizePanel_ = nullptr;
+  QLabel* sourceThumb_ = nullptr;
+  QLabel* sourceName_ = nullptr;
+  QLabel* textName_ = nullptr;
+  QTimer* dateTimer_ = nullptr;
+  QMenu* languageMenu_ = nullptr;
+  QMenu* skinMenu_ = nullptr;
+  QMenu* recentPictureMenu_ = nullptr;
+  QMenu* recentTextMenu_ = nullptr;
+  QActionGroup* languageGroup_ = nullptr;
+  QAction* startAction_ = nullptr;
+  std::vector<std::pair<QAction*, int>> captionedActions_;
+  std::vector<std::pair<QMenu*, int>> captionedMenus_;
+  std::vector<QAction*> laterActions_;
+  std::vector<QWidget*> laterWidgets_;
+  std::vector<std::pair<QObject*, int>> extraCaptions_;  // widgets beside the Panel's own
+  std::vector<QLabel*> leds_;                            // red, yellow, green
+  bool playerGlyphsWhite_ = false;
+
+  // Pop-ups; each slot remembers the last window of its kind.
+  QPointer<ProgressWindow> progress_;
+  QPointer<TextEditorWindow> editor_;
+  QPointer<AboutWindow> about_;
+  QPointer<QLabel> statusLabelSlot_;
+
+  // The running engine.
+  QThread* runThread_ = nullptr;
+  GuiRunContext* runContext_ = nullptr;
+  GuiRunContext::Hook runHook_;
+  struct MosaicRun;
+  struct AsciiRun;
+  std::unique_ptr<MosaicRun> mosaicRun_;
+  std::unique_ptr<AsciiRun> asciiRun_;
+
+  std::function<bool(const QString&)> confirm_;
+  std::function<void(const QString&)> showError_;
+  std::function<std::optional<QColor>(const QColor&)> pickColour_;
+};
+
+}  // namespace rw

@@ -1,0 +1,7 @@
+// libFuzzer target: the BMP decoder.
+#include "fuzz_image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::uint8_t kMagic[] = {'B', 'M'};
+  return rw::fuzz::decodeWithMagic(data, size, kMagic, sizeof kMagic);
+}
