@@ -1,6 +1,7 @@
 #include "platform/image_io.h"
 
 #include "platform/file_io.h"
+#include "platform/png_parallel.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -962,6 +963,14 @@ Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int co
   const bool opaque = !keepAlpha || allOpaque(bitmap);
   AtomicFileWriter out(path, "picture");
   if (Status s = out.open(); !s) return s;
+  // Large results at the fast level compress on every core; the bytes follow the same
+  // filter and strategy as libpng's single-threaded path below.
+  constexpr std::int64_t kParallelFromPixels = 1'000'000;
+  if (compressionLevel == kFastPngCompression &&
+      static_cast<std::int64_t>(bitmap.width()) * bitmap.height() >= kParallelFromPixels) {
+    if (!writePngParallel(bitmap, out.file(), dpi, !opaque)) return out.fail("", errno ? errno : EIO);
+    return out.commit();
+  }
   PngWriteContext c;
   c.file = out.file();
   c.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &c, pngWriteFailed, pngQuietWarning);
