@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engines/colors.h"
+#include "engines/engine_run.h"
 #include "engines/glyph_helpers.h"
 #include "output/text_results.h"
 #include "platform/image_io.h"
@@ -294,11 +295,6 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
 
 namespace {
 
-struct BusyGuard {
-  std::atomic<bool>& flag;
-  ~BusyGuard() { flag.store(false); }
-};
-
 Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
                                 const AsciiOutputs& outputs) {
   ws.placed.clear();
@@ -346,20 +342,14 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
   ws.ResultTextLines = std::move(lines.text);
   ws.ResultHtmlLines = std::move(lines.html);
 
-  Status written = Status::ok();
-  if (outputs.drawPicture && outputs.tempResultFile) {
-    written = writeBmp32(ws.ResultBitmap, *outputs.tempResultFile);
-  }
-  if (written && outputs.textResultFile) {
-    written = writeResultLines(*outputs.textResultFile, ws.ResultTextLines);
-  }
-  if (written && outputs.htmlResultFile) {
-    written = writeResultLines(*outputs.htmlResultFile, ws.ResultHtmlLines);
-  }
+  RunFiles files;
+  if (outputs.drawPicture) files.picture(ws.ResultBitmap, outputs.tempResultFile);
+  files.lines(ws.ResultTextLines, outputs.textResultFile);
+  files.lines(ws.ResultHtmlLines, outputs.htmlResultFile);
+  out.warning = files.warning();
   if (outputs.drawPicture) out.picture = std::move(ws.ResultBitmap);
   ws.ReleaseMemory();
   ws.ResultMade = true;
-  if (!written) return written;
   return out;
 }
 
@@ -367,14 +357,9 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
 
 Result<AsciiArtResult> StartASCIIArt(Workspace& ws, RunContext& run, TextRenderer& text,
                                      const AsciiOutputs& outputs) {
-  if (ws.EngineBusy.exchange(true)) return Status::error("Another run is still busy.");
-  BusyGuard busy{ws.EngineBusy};
-  try {
-    return runAscii(ws, run, text, outputs);
-  } catch (const std::bad_alloc&) {
-    ws.ReleaseMemory();
-    return Status::error("Not enough memory for this ASCII art; choose a smaller size multiplier.");
-  }
+  return runExclusively(ws, Result<AsciiArtResult>(busyRefusal()),
+                        "Not enough memory for this ASCII art; choose a smaller size multiplier.",
+                        [&] { return runAscii(ws, run, text, outputs); });
 }
 
 }  // namespace rw

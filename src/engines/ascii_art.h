@@ -87,6 +87,8 @@ struct AsciiOutputs {
 };
 
 struct AsciiArtResult {
+  // A requested file that could not be written; the result itself is complete.
+  std::string warning;
   Bitmap32 picture;
   std::string sizeReadout;  // "Mosaic size: C x R"
   bool completed = false;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engines/colors.h"
+#include "engines/engine_run.h"
 #include "engines/raster_helpers.h"
 #include "output/text_results.h"
 #include "platform/image_io.h"
@@ -103,11 +104,6 @@ Status RenderTextArt(Bitmap32& result, std::u32string_view text, const FontSpec&
 
 namespace {
 
-struct BusyGuard {
-  std::atomic<bool>& flag;
-  ~BusyGuard() { flag.store(false); }
-};
-
 Result<TextArtResult> runTextArt(Workspace& ws, TextRenderer& text,
                                  const std::vector<std::string>& fontFamilies,
                                  const TextArtOutputs& outputs) {
@@ -156,22 +152,16 @@ Result<TextArtResult> runTextArt(Workspace& ws, TextRenderer& text,
     return rendered;
   }
 
-  Status written = Status::ok();
-  if (outputs.tempResultFile && !ws.ResultBitmap.empty()) {
-    written = writeBmp32(ws.ResultBitmap, *outputs.tempResultFile);
-  }
-  if (written && outputs.textResultFile) {
-    written = writeResultLines(*outputs.textResultFile, ws.ResultTextLines);
-  }
-  if (written && outputs.htmlResultFile) {
-    written = writeResultLines(*outputs.htmlResultFile, ws.ResultHtmlLines);
-  }
+  RunFiles files;
+  files.picture(ws.ResultBitmap, outputs.tempResultFile);
+  files.lines(ws.ResultTextLines, outputs.textResultFile);
+  files.lines(ws.ResultHtmlLines, outputs.htmlResultFile);
   TextArtResult out;
   out.ran = true;
+  out.warning = files.warning();
   out.picture = std::move(ws.ResultBitmap);
   ws.ReleaseMemory();
   ws.ResultMade = true;
-  if (!written) return written;
   return out;
 }
 
@@ -180,15 +170,9 @@ Result<TextArtResult> runTextArt(Workspace& ws, TextRenderer& text,
 Result<TextArtResult> StartWordText(Workspace& ws, TextRenderer& text,
                                     const std::vector<std::string>& fontFamilies,
                                     const TextArtOutputs& outputs) {
-  // Text art follows the typing; a run while another is busy just does nothing.
-  if (ws.EngineBusy.exchange(true)) return TextArtResult{};
-  BusyGuard busy{ws.EngineBusy};
-  try {
-    return runTextArt(ws, text, fontFamilies, outputs);
-  } catch (const std::bad_alloc&) {
-    ws.ReleaseMemory();
-    return Status::error("Not enough memory for this text art; choose smaller font sizes.");
-  }
+  return runExclusively(ws, Result<TextArtResult>(TextArtResult{}),
+                        "Not enough memory for this text art; choose smaller font sizes.",
+                        [&] { return runTextArt(ws, text, fontFamilies, outputs); });
 }
 
 }  // namespace rw

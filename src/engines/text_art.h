@@ -61,6 +61,8 @@ struct TextArtOutputs {
 };
 
 struct TextArtResult {
+  // A requested file that could not be written; the result itself is complete.
+  std::string warning;
   // False when the run did nothing, silently: another run is busy, the text has more than
   // 255 characters or CharEdit is empty. The previous results stay.
   bool ran = false;

@@ -6,6 +6,7 @@
 
 #include "engines/circular_mosaic.h"
 #include "engines/colors.h"
+#include "engines/engine_run.h"
 #include "engines/font_names.h"
 #include "engines/raster_helpers.h"
 #include "platform/bitmap32.h"
@@ -344,12 +345,6 @@ LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const Bitmap32& colorMap,
 
 namespace {
 
-// Clears EngineBusy however the run ends.
-struct BusyGuard {
-  std::atomic<bool>& flag;
-  ~BusyGuard() { flag.store(false); }
-};
-
 Status prepareText(Workspace& ws) {
   if (ws.panel.checked("QuickBox")) return UseQuickText(ws);
   if (ws.TextFile.empty()) return Status::error("No text file is chosen.");
@@ -387,14 +382,9 @@ std::string sizeReadout(const Workspace& ws, const LineMosaicOutcome& o) {
 
 Result<TextMosaicResult> StartTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
                                          const MosaicOutputs& outputs) {
-  if (ws.EngineBusy.exchange(true)) return Status::error("Another run is still busy.");
-  BusyGuard busy{ws.EngineBusy};
-  try {
-    return runTextMosaic(ws, run, text, outputs);
-  } catch (const std::bad_alloc&) {
-    ws.ReleaseMemory();
-    return Status::error("Not enough memory for this mosaic; choose a smaller size multiplier.");
-  }
+  return runExclusively(ws, Result<TextMosaicResult>(busyRefusal()),
+                        "Not enough memory for this mosaic; choose a smaller size multiplier.",
+                        [&] { return runTextMosaic(ws, run, text, outputs); });
 }
 
 namespace {
@@ -463,17 +453,16 @@ Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRende
   }
   if (out.outcome.completed && !settings.Circular) out.sizeReadout = sizeReadout(ws, out.outcome);
 
-  Status written = Status::ok();
-  if (outputs.tempResultFile) written = writeBmp32(ws.ResultBitmap, *outputs.tempResultFile);
-  if (written && out.outcome.completed && !settings.Circular && outputs.rowTextFile) {
-    written = writeFileAtomically(
-        *outputs.rowTextFile,
-        joinCrLf(out.outcome.RowTexts.data(), out.outcome.RowTexts.size()));
+  RunFiles files;
+  files.picture(ws.ResultBitmap, outputs.tempResultFile);
+  if (out.outcome.completed && !settings.Circular) {
+    files.bytes(joinCrLf(out.outcome.RowTexts.data(), out.outcome.RowTexts.size()),
+                outputs.rowTextFile);
   }
+  out.warning = files.warning();
   out.mosaic = std::move(ws.ResultBitmap);
   ws.ReleaseMemory();
   ws.ResultMade = true;
-  if (!written) return written;
   return out;
 }
 

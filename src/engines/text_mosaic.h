@@ -142,6 +142,8 @@ struct MosaicOutputs {
 };
 
 struct TextMosaicResult {
+  // A requested file that could not be written; the result itself is complete.
+  std::string warning;
   LineMosaicOutcome outcome;
   Bitmap32 mosaic;  // the finished raster (the viewer's picture)
   std::string sizeReadout;  // "Mosaic size: C x R" after a complete run

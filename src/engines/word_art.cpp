@@ -7,6 +7,7 @@
 
 #include "app/readouts.h"
 #include "engines/colors.h"
+#include "engines/engine_run.h"
 #include "engines/font_names.h"
 #include "engines/glyph_helpers.h"
 #include "engines/raster_helpers.h"
@@ -140,11 +141,6 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
 
 namespace {
 
-struct BusyGuard {
-  std::atomic<bool>& flag;
-  ~BusyGuard() { flag.store(false); }
-};
-
 std::string tooFewLinesMessage(const Workspace& ws) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, " (%d) ", ws.TextLastIndex());
@@ -219,12 +215,12 @@ Result<WordArtResult> runWordArt(Workspace& ws, RunContext& run, TextRenderer& t
   out.sizeReadout = prep.sizeReadout;
   out.completed = outcome.completed;
   out.words = outcome.words;
-  Status written = Status::ok();
-  if (outputs.tempResultFile) written = writeBmp32(ws.ResultBitmap, *outputs.tempResultFile);
+  RunFiles files;
+  files.picture(ws.ResultBitmap, outputs.tempResultFile);
+  out.warning = files.warning();
   out.picture = std::move(ws.ResultBitmap);
   ws.ReleaseMemory();
   ws.ResultMade = true;
-  if (!written) return written;
   return out;
 }
 
@@ -232,14 +228,9 @@ Result<WordArtResult> runWordArt(Workspace& ws, RunContext& run, TextRenderer& t
 
 Result<WordArtResult> StartWordArt(Workspace& ws, RunContext& run, TextRenderer& text,
                                    const WordArtOutputs& outputs) {
-  if (ws.EngineBusy.exchange(true)) return Status::error("Another run is still busy.");
-  BusyGuard busy{ws.EngineBusy};
-  try {
-    return runWordArt(ws, run, text, outputs);
-  } catch (const std::bad_alloc&) {
-    ws.ReleaseMemory();
-    return Status::error("Not enough memory for this word art; choose a smaller size multiplier.");
-  }
+  return runExclusively(ws, Result<WordArtResult>(busyRefusal()),
+                        "Not enough memory for this word art; choose a smaller size multiplier.",
+                        [&] { return runWordArt(ws, run, text, outputs); });
 }
 
 WordArtTuningView WordArtTuning(const Workspace& ws) {

@@ -79,6 +79,8 @@ struct WordArtOutputs {
 };
 
 struct WordArtResult {
+  // A requested file that could not be written; the result itself is complete.
+  std::string warning;
   Bitmap32 picture;
   std::string sizeReadout;
   bool completed = false;

@@ -1,0 +1,25 @@
+#include "engines/engine_run.h"
+
+#include "output/text_results.h"
+#include "platform/file_io.h"
+#include "platform/image_io.h"
+
+namespace rw {
+
+void RunFiles::note(const Status& s) {
+  if (!s && warning_.empty()) warning_ = s.message();
+}
+
+void RunFiles::picture(const Bitmap32& raster, const std::optional<std::string>& path) {
+  if (path && !raster.empty()) note(writeBmp32(raster, *path));
+}
+
+void RunFiles::lines(const std::vector<std::string>& lines, const std::optional<std::string>& path) {
+  if (path) note(writeResultLines(*path, lines));
+}
+
+void RunFiles::bytes(const std::string& content, const std::optional<std::string>& path) {
+  if (path) note(writeFileAtomically(*path, content));
+}
+
+}  // namespace rw
