@@ -9,8 +9,8 @@ Status CairoTextCanvas::fill(int width, int height, WinColor color) {
 
 Status CairoTextCanvas::text(const TextRun& run) {
   const FontSpec& f = run.font;
-  if (!haveFont_ || f.face != style_.face || f.bold != style_.bold ||
-      f.italic != style_.italic || f.underline != style_.underline) {
+  if (!haveFont_ || f.face != style_.face || f.bold != style_.bold || f.italic != style_.italic ||
+      f.underline != style_.underline) {
     const std::string file = metrics_.faceFile(f);
     if (file.empty()) return Status::error("no font file for the face '" + f.face + "'");
     if (Status s = page_.setFont(file, f.bold, f.italic, f.underline); !s) return s;

@@ -13,8 +13,8 @@ namespace rw {
 namespace {
 
 constexpr std::uint32_t kNullBrush = 0x80000005;  // stock object NULL_BRUSH
-// Fonts stay in the handle table for reuse (a mosaic has few sizes); past this many the
-// table is emptied, so a run of random sizes and angles cannot grow it without bound.
+// Fonts stay in the handle table for reuse (a mosaic has few sizes); past this many the least
+// recently used goes, so a run of random sizes and angles cannot grow the table without bound.
 constexpr std::size_t kCachedFonts = 64;
 
 class EmfTextCanvas : public TextCanvas {
@@ -45,20 +45,26 @@ class EmfTextCanvas : public TextCanvas {
     font.italic = spec.italic;
     font.underline = spec.underline;
     const auto key = std::make_tuple(font.height, font.escapement, font.weight);
+    ++clock_;
     auto it = fonts_.find(key);
     if (it == fonts_.end()) {
       const std::uint32_t handle = out_.createFont(font);
       out_.selectObject(handle);
       selected_ = handle;
       if (fonts_.size() >= kCachedFonts) {
-        for (const auto& [k, h] : fonts_) out_.deleteObject(h);
-        fonts_.clear();
+        // The least recently used font goes; it is never the one just selected.
+        auto oldest = std::min_element(
+            fonts_.begin(), fonts_.end(),
+            [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+        out_.deleteObject(oldest->second.handle);
+        fonts_.erase(oldest);
       }
-      it = fonts_.emplace(key, handle).first;
+      it = fonts_.emplace(key, CachedFont{handle, clock_}).first;
     }
-    if (selected_ != it->second) {
-      out_.selectObject(it->second);
-      selected_ = it->second;
+    it->second.lastUse = clock_;
+    if (selected_ != it->second.handle) {
+      out_.selectObject(it->second.handle);
+      selected_ = it->second.handle;
     }
     if (color_ != spec.color) {
       out_.setTextColor(spec.color);
@@ -74,8 +80,8 @@ class EmfTextCanvas : public TextCanvas {
     const double c = std::cos(r);
     const double s = std::sin(r);
     double left = run.x, right = run.x, top = run.y, bottom = run.y;
-    for (const auto& [u, v] : {std::pair{run.width, 0}, std::pair{0, run.height},
-                              std::pair{run.width, run.height}}) {
+    for (const auto& [u, v] :
+         {std::pair{run.width, 0}, std::pair{0, run.height}, std::pair{run.width, run.height}}) {
       const double x = run.x + u * c - v * s;
       const double y = run.y + u * s + v * c;
       left = std::min(left, x);
@@ -89,7 +95,12 @@ class EmfTextCanvas : public TextCanvas {
   }
 
   EmfWriter& out_;
-  std::map<std::tuple<int, int, int>, std::uint32_t> fonts_;
+  struct CachedFont {
+    std::uint32_t handle = 0;
+    std::uint64_t lastUse = 0;
+  };
+  std::map<std::tuple<int, int, int>, CachedFont> fonts_;
+  std::uint64_t clock_ = 0;
   std::optional<std::uint32_t> selected_;
   std::optional<WinColor> color_;
 };

@@ -20,8 +20,7 @@ PdfPageSize pdfPageSize(const Tile& piece) {
 }
 
 Status writePdfPieces(const VectorArt& art, int divisions, int fontSizeBar,
-                      const std::vector<std::string>& files, std::time_t created,
-                      RunContext* run) {
+                      const std::vector<std::string>& files, std::time_t created, RunContext* run) {
   const std::vector<Tile> pieces = pdfPieces(art.width, art.height, divisions, fontSizeBar);
   if (pieces.size() != files.size()) return Status::error("one file name per piece is needed");
   TextRenderer metrics;
@@ -30,9 +29,9 @@ Status writePdfPieces(const VectorArt& art, int divisions, int fontSizeBar,
     const Tile& piece = pieces[index];
     const PdfPageSize size = pdfPageSize(piece);
     // Drawing happens in result pixels; the page is measured in points.
-    Result<std::unique_ptr<CairoCanvas>> page = CairoCanvas::createPdf(
-        out, std::max(1.0, size.widthPt), std::max(1.0, size.heightPt),
-        72.0 / kScreenPixelsPerInch);
+    Result<std::unique_ptr<CairoCanvas>> page =
+        CairoCanvas::createPdf(out, std::max(1.0, size.widthPt), std::max(1.0, size.heightPt),
+                               72.0 / kScreenPixelsPerInch);
     if (!page) return page.status();
     char title[96];
     std::snprintf(title, sizeof title, kPdfTitleFormat, piece.page, divisions * divisions);

@@ -68,7 +68,8 @@ PageOutline pageOutline(bool landscape, int width, int height, int pagesPerSide)
 }
 
 Result<PrintLayout> layoutPrint(const PrintRequest& q) {
-  if (q.pictureWidth < 1 || q.pictureHeight < 1) return Status::error("There is no picture to print.");
+  if (q.pictureWidth < 1 || q.pictureHeight < 1)
+    return Status::error("There is no picture to print.");
   if (q.printableWidth < 1 || q.printableHeight < 1) {
     return Status::error("The printer reports no printable area.");
   }
@@ -141,8 +142,7 @@ Result<Bitmap32> printPageImage(const Bitmap32& picture, const PrintLayout& layo
   return page;
 }
 
-Bitmap32 printSheetImage(const Bitmap32& page, const PrintLayout& layout,
-                         const PrintSheet& sheet) {
+Bitmap32 printSheetImage(const Bitmap32& page, const PrintLayout& layout, const PrintSheet& sheet) {
   Bitmap32 tile(layout.tileWidth, layout.tileHeight, 0xFFFFFFFFu);
   const int sw = sheet.right - sheet.left;
   const int sh = sheet.bottom - sheet.top;

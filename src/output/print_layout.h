@@ -69,22 +69,22 @@ PageOutline pageOutline(bool landscape, int width, int height, int pagesPerSide)
 struct PrintSheet {
   int column = 1;  // sheets go column by column
   int row = 1;
-  int left = 0;    // source rectangle in the page image, right and bottom exclusive
+  int left = 0;  // source rectangle in the page image, right and bottom exclusive
   int top = 0;
   int right = 0;
   int bottom = 0;
-  int printedWidth = 0;   // printer dots
+  int printedWidth = 0;  // printer dots
   int printedHeight = 0;
 };
 
 struct PrintLayout {
   double fitScale = 0;  // printer dots per picture pixel
   double zoom = 1;
-  int offsetX = 0;      // picture pixels from the page image's top-left
+  int offsetX = 0;  // picture pixels from the page image's top-left
   int offsetY = 0;
   int pictureWidth = 0;  // the picture resampled to the zoom
   int pictureHeight = 0;
-  int pageWidth = 0;     // the printable area at picture scale
+  int pageWidth = 0;  // the printable area at picture scale
   int pageHeight = 0;
   int pagesPerSide = 1;
   double tileScale = 0;  // n x fitScale
@@ -96,11 +96,11 @@ struct PrintLayout {
 struct PrintRequest {
   int pictureWidth = 0;
   int pictureHeight = 0;
-  int printableWidth = 0;   // printer dots
+  int printableWidth = 0;  // printer dots
   int printableHeight = 0;
-  double zoom = 1;          // userZoom()
+  double zoom = 1;  // userZoom()
   bool centre = false;
-  int pagesPerSide = 1;     // 1 .. 16
+  int pagesPerSide = 1;  // 1 .. 16
 };
 
 // The layout of a print job; an empty picture or printable area is an error.

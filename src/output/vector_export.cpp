@@ -135,8 +135,7 @@ std::string exportBase(const std::string& chosen) {
   return path.string();
 }
 
-std::vector<std::string> tileFileNames(const std::string& base, std::string_view extension,
-                                       int n) {
+std::vector<std::string> tileFileNames(const std::string& base, std::string_view extension, int n) {
   std::vector<std::string> names;
   if (n < 1) return names;
   if (n == 1) {

@@ -21,11 +21,11 @@ namespace rw {
 // The art as the vector exports see it.
 struct VectorArt {
   const PlacedList* placed = nullptr;
-  FontSpec font;                  // face and style of the art font; records bring size and colour
-  bool fillBackground = false;    // CBbackground unticked
+  FontSpec font;                // face and style of the art font; records bring size and colour
+  bool fillBackground = false;  // CBbackground unticked
   WinColor background = 0xFFFFFF;
-  bool alwaysCentred = false;     // crazy characters: every record is centred on its point
-  int width = 0;                  // the result, W x H pixels
+  bool alwaysCentred = false;  // crazy characters: every record is centred on its point
+  int width = 0;               // the result, W x H pixels
   int height = 0;
 };
 
@@ -44,7 +44,7 @@ struct Tile {
   double yLimit = 0;
   double spanX = 0;  // W / n + padX, unrounded
   double spanY = 0;
-  int width = 0;     // the page: round(spanX) x round(spanY)
+  int width = 0;  // the page: round(spanX) x round(spanY)
   int height = 0;
 };
 
@@ -60,7 +60,7 @@ std::vector<Tile> cutIntoTiles(int width, int height, int n, int padX, int padY,
 enum class RightAngleTest { Trunc, Round };
 
 struct CanvasTextOrigin {
-  int x = 0;      // top-left point of the turned text
+  int x = 0;  // top-left point of the turned text
   int y = 0;
   int angle = 0;  // tenths of a degree, after the right-angle nudge
 };
@@ -72,11 +72,11 @@ CanvasTextOrigin rotatedCanvasTextOrigin(int angle, int cx, int cy, int w, int h
 
 // One record as it is drawn on a tile.
 struct TextRun {
-  int x = 0;         // top-left of the text cell on the tile, pixels
+  int x = 0;  // top-left of the text cell on the tile, pixels
   int y = 0;
-  int angle = 0;     // tenths of a degree, clockwise about (x, y)
+  int angle = 0;         // tenths of a degree, clockwise about (x, y)
   bool rotated = false;  // drawn through the rotated-text path (centred)
-  FontSpec font;     // the art font's face and style with the record's size and colour
+  FontSpec font;         // the art font's face and style with the record's size and colour
   std::u32string_view text;
   std::vector<int> advances;  // per character
   int width = 0;
@@ -116,8 +116,7 @@ Status drawTile(TextCanvas& canvas, const VectorArt& art, const Tile& tile, Righ
 // The chosen name without its extension: "report.final.pdf" gives "report.final".
 std::string exportBase(const std::string& chosen);
 // base + extension for one tile, base + "_k" + extension for n x n tiles.
-std::vector<std::string> tileFileNames(const std::string& base, std::string_view extension,
-                                       int n);
+std::vector<std::string> tileFileNames(const std::string& base, std::string_view extension, int n);
 
 // Writes every file through `writeOne(index, stream)` into a temporary file beside it; only
 // when all are complete are they renamed into place, so a failure or a cancel leaves none of

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <vector>
 
 #include "platform/utf.h"
 
@@ -26,6 +27,7 @@ namespace {
 // the face is bold or italic by itself, and where its underline sits.
 struct FaceFacts {
   bool opened = false;
+  std::string family;
   bool bold = false;
   bool italic = false;
   int unitsPerEm = 1000;
@@ -44,6 +46,7 @@ FaceFacts readFaceFacts(const std::string& file) {
     FT_Face face = nullptr;
     if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
       facts.opened = true;
+      if (face->family_name != nullptr) facts.family = face->family_name;
       facts.unitsPerEm = std::max<int>(1, face->units_per_EM);
       const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
       // fontconfig counts a face as bold from semi-bold (600) on; follow it where the face
@@ -61,6 +64,43 @@ FaceFacts readFaceFacts(const std::string& file) {
   }
   known.emplace(file, facts);
   return facts;
+}
+
+// A face file of `family`'s style that has character `c`, as the raster's per-character
+// fallback finds it; empty when none has it.
+std::string fallbackFaceFile(const std::string& family, bool bold, bool italic, char32_t c) {
+  static std::mutex mutex;  // fontconfig's matching is not documented as thread-safe
+  std::lock_guard lock(mutex);
+  FcInit();
+  std::string file;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(
+      pattern, FC_FAMILY,
+      reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcCharSet* charset = FcCharSetCreate();
+  FcCharSetAddChar(charset, c);
+  FcPatternAddCharSet(pattern, FC_CHARSET, charset);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    FcChar8* name = nullptr;
+    FcCharSet* found = nullptr;
+    int index = 0;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    if (FcPatternGetString(match, FC_FILE, 0, &name) == FcResultMatch && name != nullptr &&
+        index == 0 && FcPatternGetCharSet(match, FC_CHARSET, 0, &found) == FcResultMatch &&
+        FcCharSetHasChar(found, c)) {
+      file = reinterpret_cast<const char*>(name);
+    }
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(charset);
+  FcPatternDestroy(pattern);
+  return file;
 }
 
 struct StreamSink {
@@ -89,9 +129,9 @@ std::string isoDate(std::time_t t) {
   char date[32];
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
   const long offset = local.tm_gmtoff / 60;
-  char zone[16];
-  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+',
-                std::labs(offset) / 60, std::labs(offset) % 60);
+  char zone[32];
+  std::snprintf(zone, sizeof zone, "%c%02ld:%02ld", offset < 0 ? '-' : '+', std::labs(offset) / 60,
+                std::labs(offset) % 60);
   return std::string(date) + zone;
 }
 
@@ -122,10 +162,57 @@ struct CairoCanvas::Impl {
     cairo_font_face_t* face = nullptr;
     FaceFacts facts;
   };
-  std::map<std::string, Font> fonts;  // by "file|bold|italic"
+  std::map<std::string, Font> fonts;          // by "file|bold|italic"
+  std::map<char32_t, const Font*> fallbacks;  // for the current font; null: none has it
   const Font* current = nullptr;
+  bool bold = false;
+  bool italic = false;
   bool underline = false;
+  const Font* faceSet = nullptr;  // the face cairo draws with now
   int currentEm = -1;
+
+  // The face of a font file in a style; a weight or slant the face lacks is synthesised.
+  const Font* font(const std::string& file, bool wantBold, bool wantItalic) {
+    const std::string key = file + (wantBold ? "|1" : "|0") + (wantItalic ? "|1" : "|0");
+    if (auto it = fonts.find(key); it != fonts.end()) return &it->second;
+    Font f;
+    f.facts = readFaceFacts(file);
+    if (!f.facts.opened) return nullptr;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(file.c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, 0);
+    f.face = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    if (cairo_font_face_status(f.face) != CAIRO_STATUS_SUCCESS) {
+      cairo_font_face_destroy(f.face);
+      return nullptr;
+    }
+    unsigned synthesis = 0;
+    if (wantBold && !f.facts.bold) synthesis |= CAIRO_FT_SYNTHESIZE_BOLD;
+    if (wantItalic && !f.facts.italic) synthesis |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
+    if (synthesis != 0) cairo_ft_font_face_set_synthesize(f.face, synthesis);
+    return &fonts.emplace(key, f).first->second;
+  }
+
+  const Font* fallback(char32_t c) {
+    if (auto it = fallbacks.find(c); it != fallbacks.end()) return it->second;
+    const std::string file = fallbackFaceFile(current->facts.family, bold, italic, c);
+    const Font* f = file.empty() ? nullptr : font(file, bold, italic);
+    fallbacks.emplace(c, f);
+    return f;
+  }
+
+  void useFace(const Font* f, int em) {
+    if (faceSet != f) {
+      cairo_set_font_face(cr, f->face);
+      faceSet = f;
+      currentEm = -1;
+    }
+    if (currentEm != em) {
+      cairo_set_font_size(cr, em);
+      currentEm = em;
+    }
+  }
 
   ~Impl() {
     if (cr != nullptr) cairo_destroy(cr);
@@ -157,8 +244,7 @@ CairoCanvas::CairoCanvas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 CairoCanvas::~CairoCanvas() = default;
 
 Result<std::unique_ptr<CairoCanvas>> CairoCanvas::createPdf(std::FILE* out, double widthPt,
-                                                            double heightPt,
-                                                            double pointsPerUnit) {
+                                                            double heightPt, double pointsPerUnit) {
   if (out == nullptr || !(widthPt > 0) || !(heightPt > 0) || !(pointsPerUnit > 0)) {
     return Status::error("no page to draw on");
   }
@@ -191,8 +277,7 @@ void CairoCanvas::setMetadata(const PdfMetadata& info) {
   cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_KEYWORDS, info.keywords.c_str());
   cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_AUTHOR, info.author.c_str());
   cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATOR, info.creator.c_str());
-  cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATE_DATE,
-                                 isoDate(info.created).c_str());
+  cairo_pdf_surface_set_metadata(s, CAIRO_PDF_METADATA_CREATE_DATE, isoDate(info.created).c_str());
 }
 
 void CairoCanvas::fillRect(double x, double y, double width, double height, WinColor color) {
@@ -202,92 +287,123 @@ void CairoCanvas::fillRect(double x, double y, double width, double height, WinC
   cairo_fill(cr);
 }
 
-Status CairoCanvas::setFont(const std::string& faceFile, bool bold, bool italic,
-                            bool underline) {
+Status CairoCanvas::setFont(const std::string& faceFile, bool bold, bool italic, bool underline) {
   impl_->underline = underline;
-  const std::string key = faceFile + (bold ? "|1" : "|0") + (italic ? "|1" : "|0");
-  auto it = impl_->fonts.find(key);
-  if (it == impl_->fonts.end()) {
-    Impl::Font font;
-    font.facts = readFaceFacts(faceFile);
-    if (!font.facts.opened) return Status::error("cannot open the font file '" + faceFile + "'");
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(faceFile.c_str()));
-    FcPatternAddInteger(pattern, FC_INDEX, 0);
-    font.face = cairo_ft_font_face_create_for_pattern(pattern);
-    FcPatternDestroy(pattern);
-    if (cairo_font_face_status(font.face) != CAIRO_STATUS_SUCCESS) {
-      cairo_font_face_destroy(font.face);
-      return Status::error("cannot use the font file '" + faceFile + "'");
-    }
-    unsigned synthesis = 0;
-    if (bold && !font.facts.bold) synthesis |= CAIRO_FT_SYNTHESIZE_BOLD;
-    if (italic && !font.facts.italic) synthesis |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
-    if (synthesis != 0) cairo_ft_font_face_set_synthesize(font.face, synthesis);
-    it = impl_->fonts.emplace(key, font).first;
-  }
-  if (impl_->current != &it->second) {
-    impl_->current = &it->second;
-    cairo_set_font_face(impl_->cr, it->second.face);
-    impl_->currentEm = -1;
+  const Impl::Font* f = impl_->font(faceFile, bold, italic);
+  if (f == nullptr) return Status::error("cannot use the font file '" + faceFile + "'");
+  if (f != impl_->current) {
+    impl_->current = f;
+    impl_->bold = bold;
+    impl_->italic = italic;
+    impl_->fallbacks.clear();
   }
   return Status::ok();
 }
 
-void CairoCanvas::drawText(const CanvasText& t) {
-  if (impl_->current == nullptr || t.text.empty() || t.em <= 0) return;
-  cairo_t* cr = impl_->cr;
-  if (impl_->currentEm != t.em) {
-    cairo_set_font_size(cr, t.em);
-    impl_->currentEm = t.em;
-  }
-  const std::string utf8 = toUtf8(drawableText(t.text));
+namespace {
+
+// Glyphs for `utf8` in the scaled font cairo draws with now, one per character or none.
+struct Glyphs {
   cairo_glyph_t* glyphs = nullptr;
-  int glyphCount = 0;
+  int count = 0;
   cairo_text_cluster_t* clusters = nullptr;
   int clusterCount = 0;
   cairo_text_cluster_flags_t flags{};
-  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
-      cairo_get_scaled_font(cr), 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
-      &glyphCount, &clusters, &clusterCount, &flags);
-  if (status != CAIRO_STATUS_SUCCESS) return;
-
-  // One glyph per character is what the face's character map gives; then each glyph goes
-  // where the raster put it. Otherwise cairo's own advances stand.
-  double pen = 0;
-  const bool ownAdvances =
-      static_cast<std::size_t>(glyphCount) == t.text.size() && t.advances.size() == t.text.size();
-  for (int i = 0; i < glyphCount; ++i) {
-    if (ownAdvances) {
-      glyphs[i].x = pen;
-      pen += t.advances[static_cast<std::size_t>(i)];
-    }
-    glyphs[i].y = t.ascent;
+  ~Glyphs() {
+    cairo_glyph_free(glyphs);
+    cairo_text_cluster_free(clusters);
   }
-  if (!ownAdvances) {
-    cairo_text_extents_t extents;
-    cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), glyphs, glyphCount, &extents);
-    pen = extents.x_advance;
+  bool make(cairo_t* cr, const std::string& utf8) {
+    return cairo_scaled_font_text_to_glyphs(
+               cairo_get_scaled_font(cr), 0, 0, utf8.data(), static_cast<int>(utf8.size()), &glyphs,
+               &count, &clusters, &clusterCount, &flags) == CAIRO_STATUS_SUCCESS;
+  }
+};
+
+}  // namespace
+
+void CairoCanvas::drawText(const CanvasText& t) {
+  Impl& im = *impl_;
+  if (im.current == nullptr || t.text.empty() || t.em <= 0) return;
+  cairo_t* cr = im.cr;
+  const std::u32string chars = drawableText(t.text);
+  const std::size_t n = chars.size();
+
+  // Where each character starts: the caller's advances, else the face's own.
+  std::vector<double> pen(n + 1, 0.0);
+  im.useFace(im.current, t.em);
+  const std::string utf8 = toUtf8(chars);
+  Glyphs primary;
+  if (!primary.make(cr, utf8)) return;
+  const bool oneToOne = static_cast<std::size_t>(primary.count) == n;
+  if (t.advances.size() == n) {
+    for (std::size_t i = 0; i < n; ++i) pen[i + 1] = pen[i] + t.advances[i];
+  } else if (oneToOne) {
+    for (std::size_t i = 0; i < n; ++i) {
+      cairo_text_extents_t e;
+      cairo_scaled_font_glyph_extents(cairo_get_scaled_font(cr), &primary.glyphs[i], 1, &e);
+      pen[i + 1] = pen[i] + e.x_advance;
+    }
+  }
+
+  // Characters the face lacks come from a fallback face, as on the raster.
+  std::vector<const Impl::Font*> faceOf(n, im.current);
+  bool mixed = false;
+  if (oneToOne) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (primary.glyphs[i].index == 0 && chars[i] > 32) {
+        if (const Impl::Font* f = im.fallback(chars[i])) {
+          faceOf[i] = f;
+          mixed = true;
+        }
+      }
+    }
   }
 
   cairo_save(cr);
   cairo_translate(cr, t.x, t.y);
   if (t.angleTenths != 0) cairo_rotate(cr, t.angleTenths / 1800.0 * std::numbers::pi);
   setSourceColor(cr, t.color);
-  cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs, glyphCount,
-                         clusters, clusterCount, flags);
-  if (impl_->underline && pen > 0) {
+  if (!mixed) {
+    for (int i = 0; oneToOne && i < primary.count; ++i) {
+      primary.glyphs[i].x = pen[static_cast<std::size_t>(i)];
+      primary.glyphs[i].y = t.ascent;
+    }
+    if (!oneToOne) {
+      for (int i = 0; i < primary.count; ++i) primary.glyphs[i].y += t.ascent;
+    }
+    cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), primary.glyphs,
+                           primary.count, primary.clusters, primary.clusterCount, primary.flags);
+  } else {
+    // One run per stretch of characters from the same face, each at the raster's pen.
+    for (std::size_t a = 0; a < n;) {
+      std::size_t b = a + 1;
+      while (b < n && faceOf[b] == faceOf[a]) ++b;
+      im.useFace(faceOf[a], t.em);
+      const std::string part = toUtf8(std::u32string_view(chars).substr(a, b - a));
+      Glyphs run;
+      if (run.make(cr, part)) {
+        for (int i = 0; i < run.count; ++i) {
+          run.glyphs[i].x = pen[a + std::min<std::size_t>(static_cast<std::size_t>(i), b - a - 1)];
+          run.glyphs[i].y = t.ascent;
+        }
+        cairo_show_text_glyphs(cr, part.data(), static_cast<int>(part.size()), run.glyphs,
+                               run.count, run.clusters, run.clusterCount, run.flags);
+      }
+      a = b;
+    }
+    im.useFace(im.current, t.em);
+  }
+  if (im.underline && pen[n] > 0) {
     // The raster's underline: rounded from the face's own position and thickness.
-    const FaceFacts& f = impl_->current->facts;
+    const FaceFacts& f = im.current->facts;
     const int upm = f.unitsPerEm;
     const int thickness = std::max(1, (f.underlineThickness * t.em + upm / 2) / upm);
     const int offset = std::max(1, (-f.underlinePosition * t.em + upm / 2) / upm);
-    cairo_rectangle(cr, 0, t.ascent + offset, pen, thickness);
+    cairo_rectangle(cr, 0, t.ascent + offset, pen[n], thickness);
     cairo_fill(cr);
   }
   cairo_restore(cr);
-  cairo_glyph_free(glyphs);
-  cairo_text_cluster_free(clusters);
 }
 
 Status CairoCanvas::finish() {

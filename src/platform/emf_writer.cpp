@@ -270,8 +270,8 @@ void EmfWriter::textOut(int x, int y, std::u32string_view text, std::span<const 
   b.i32(y);
   b.u32(static_cast<std::uint32_t>(units.size()));
   b.u32(kStringOffset);
-  b.u32(0);                // no clipping, no opaque box
-  b.rect({0, 0, -1, -1});  // unused rectangle
+  b.u32(0);                                                        // no clipping, no opaque box
+  b.rect({0, 0, -1, -1});                                          // unused rectangle
   b.u32(static_cast<std::uint32_t>(kStringOffset + stringBytes));  // offDx
   for (char16_t c : units) b.u16(c);
   b.pad4();
@@ -319,7 +319,9 @@ class Reader {
  public:
   Reader(std::string_view bytes, std::size_t offset, std::size_t size)
       : bytes_(bytes), offset_(offset), end_(offset + size) {}
-  bool has(std::size_t at, std::size_t n) const { return at <= end_ - offset_ && n <= end_ - offset_ - at; }
+  bool has(std::size_t at, std::size_t n) const {
+    return at <= end_ - offset_ && n <= end_ - offset_ - at;
+  }
   std::uint32_t u32(std::size_t at) const {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) {
@@ -487,8 +489,8 @@ Result<EmfContents> readEmf(std::string_view bytes) {
   }
   if (!ended) return Status::error("no end record");
   if (out.bytes != bytes.size()) {
-    return Status::error("the header counts " + std::to_string(out.bytes) + " bytes, the file has " +
-                         std::to_string(bytes.size()));
+    return Status::error("the header counts " + std::to_string(out.bytes) +
+                         " bytes, the file has " + std::to_string(bytes.size()));
   }
   if (out.recordCount != out.types.size()) {
     return Status::error("the header counts " + std::to_string(out.recordCount) +

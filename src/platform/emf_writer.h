@@ -43,7 +43,7 @@ struct EmfRect {
 };
 
 struct EmfFont {
-  std::string face;      // UTF-8; at most 31 UTF-16 units are stored
+  std::string face;             // UTF-8; at most 31 UTF-16 units are stored
   std::int32_t height = 0;      // negative: the em (character height) in pixels
   std::int32_t escapement = 0;  // tenths of a degree, counter-clockwise
   std::int32_t weight = 400;

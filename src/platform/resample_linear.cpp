@@ -57,8 +57,10 @@ Axis computeAxis(int src, int dst) {
   return a;
 }
 
-std::uint8_t toLevel(std::int64_t v) {
-  return static_cast<std::uint8_t>(std::clamp<std::int64_t>((v + (1 << (kShift - 1))) >> kShift, 0, 255));
+Color32 level(std::uint32_t v) { return std::min<Color32>(255, (v + (1u << (kShift - 1))) >> kShift); }
+
+Color32 pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t a) {
+  return level(b) | level(g) << 8 | level(r) << 16 | level(a) << 24;
 }
 
 }  // namespace
@@ -77,48 +79,46 @@ bool resampleLinear(Bitmap32& raster, int newWidth, int newHeight) {
     const int sw = raster.width(), sh = raster.height();
     const Axis ax = computeAxis(sw, newWidth);
     const Axis ay = computeAxis(sh, newHeight);
-    // Horizontal pass into newWidth x sh, then vertical into the result.
+    // Horizontal pass into newWidth x sh, then vertical into the result. Weights sum to
+    // 1 << 16 and levels are at most 255, so 32-bit sums never overflow.
     Bitmap32 mid(newWidth, sh);
     for (int y = 0; y < sh; ++y) {
       const Color32* src = raster.row(y);
       Color32* dst = mid.row(y);
       for (int x = 0; x < newWidth; ++x) {
-        std::int64_t acc[4] = {0, 0, 0, 0};
+        std::uint32_t b = 0, g = 0, r = 0, a = 0;
         const std::int32_t* w = ax.weights.data() + ax.offset[x];
         const Color32* s = src + ax.start[x];
-        for (int k = 0; k < ax.count[x]; ++k) {
+        for (int k = 0, n = ax.count[x]; k < n; ++k) {
           const Color32 c = s[k];
-          acc[0] += std::int64_t(w[k]) * (c & 255);
-          acc[1] += std::int64_t(w[k]) * ((c >> 8) & 255);
-          acc[2] += std::int64_t(w[k]) * ((c >> 16) & 255);
-          acc[3] += std::int64_t(w[k]) * (c >> 24);
+          const auto wk = static_cast<std::uint32_t>(w[k]);
+          b += wk * (c & 255);
+          g += wk * ((c >> 8) & 255);
+          r += wk * ((c >> 16) & 255);
+          a += wk * (c >> 24);
         }
-        dst[x] = Color32(toLevel(acc[0])) | Color32(toLevel(acc[1])) << 8 |
-                 Color32(toLevel(acc[2])) << 16 | Color32(toLevel(acc[3])) << 24;
+        dst[x] = pack(b, g, r, a);
       }
     }
     Bitmap32 out(newWidth, newHeight);
-    std::vector<std::int64_t> acc(static_cast<std::size_t>(newWidth) * 4);
+    std::vector<const Color32*> rows;
     for (int y = 0; y < newHeight; ++y) {
-      std::fill(acc.begin(), acc.end(), 0);
       const std::int32_t* w = ay.weights.data() + ay.offset[y];
-      for (int k = 0; k < ay.count[y]; ++k) {
-        const Color32* s = mid.row(ay.start[y] + k);
-        const std::int64_t wk = w[k];
-        for (int x = 0; x < newWidth; ++x) {
-          const Color32 c = s[x];
-          std::int64_t* a = acc.data() + 4 * x;
-          a[0] += wk * (c & 255);
-          a[1] += wk * ((c >> 8) & 255);
-          a[2] += wk * ((c >> 16) & 255);
-          a[3] += wk * (c >> 24);
-        }
-      }
+      const int n = ay.count[y];
+      rows.resize(static_cast<std::size_t>(n));
+      for (int k = 0; k < n; ++k) rows[static_cast<std::size_t>(k)] = mid.row(ay.start[y] + k);
       Color32* dst = out.row(y);
       for (int x = 0; x < newWidth; ++x) {
-        const std::int64_t* a = acc.data() + 4 * x;
-        dst[x] = Color32(toLevel(a[0])) | Color32(toLevel(a[1])) << 8 |
-                 Color32(toLevel(a[2])) << 16 | Color32(toLevel(a[3])) << 24;
+        std::uint32_t b = 0, g = 0, r = 0, a = 0;
+        for (int k = 0; k < n; ++k) {
+          const Color32 c = rows[static_cast<std::size_t>(k)][x];
+          const auto wk = static_cast<std::uint32_t>(w[k]);
+          b += wk * (c & 255);
+          g += wk * ((c >> 8) & 255);
+          r += wk * ((c >> 16) & 255);
+          a += wk * (c >> 24);
+        }
+        dst[x] = pack(b, g, r, a);
       }
     }
     raster = std::move(out);

@@ -222,10 +222,10 @@ TEST_F(EmfExportTest, InkscapeReadsTheMetafile) {
   ws.placed.RecordPlaced(60, 120, 0, U"ME", 48, 0x00FF0000);   // blue
   ASSERT_TRUE(SaveAsMetaFile(ws, 300, 200, path("reader.emf")));
   const std::string png = path("reader.png");
-  ASSERT_TRUE(test::runTool("HOME=" + test::shellQuoted(home.path().string()) +
-                            " inkscape --export-type=png --export-filename=" +
-                            test::shellQuoted(png) + " " + test::shellQuoted(path("reader.emf")) +
-                            " >/dev/null 2>&1"));
+  ASSERT_TRUE(
+      test::runTool("HOME=" + test::shellQuoted(home.path().string()) +
+                    " inkscape --export-type=png --export-filename=" + test::shellQuoted(png) +
+                    " " + test::shellQuoted(path("reader.emf")) + " >/dev/null 2>&1"));
   Result<Bitmap32> picture = readImageFile(png);
   ASSERT_TRUE(picture) << picture.message();
   EXPECT_NEAR(picture->width(), 332, 2);

@@ -89,18 +89,13 @@ TEST(RotatedCanvasTextTest, RightAnglesAreNudgedByATenthOfADegree) {
     int byRound;
   };
   const Case cases[] = {
-      {0, 1, 1},          // level text too
-      {9, 10, 9},         // 0.9 degrees: 0 truncated, 1 rounded
-      {895, 895, 896},    // 89.5 rounds to 90, truncates to 89
-      {905, 906, 906},    // 90.5 rounds half to even: 90
-      {915, 915, 915},
-      {-900, -899, -899},
-      {-905, -904, -904},
-      {1805, 1806, 1806},
-      {1795, 1795, 1796},
-      {1815, 1815, 1815},  // 181.5 rounds to 182
-      {-895, -895, -894},
-      {450, 450, 450},
+      {0, 1, 1},        // level text too
+      {9, 10, 9},       // 0.9 degrees: 0 truncated, 1 rounded
+      {895, 895, 896},  // 89.5 rounds to 90, truncates to 89
+      {905, 906, 906},  // 90.5 rounds half to even: 90
+      {915, 915, 915},    {-900, -899, -899}, {-905, -904, -904},
+      {1805, 1806, 1806}, {1795, 1795, 1796}, {1815, 1815, 1815},  // 181.5 rounds to 182
+      {-895, -895, -894}, {450, 450, 450},
   };
   for (const Case& c : cases) {
     const int byTrunc = rotatedCanvasTextOrigin(c.angle, 0, 0, 10, 10, RightAngleTest::Trunc).angle;
@@ -114,8 +109,8 @@ TEST(RotatedCanvasTextTest, TheTextBoxIsCentredOnThePoint) {
   for (int angle : {0, 1, 300, 900, 1800, -450, 2700, 3599}) {
     const int w = 37;
     const int h = 23;
-    const CanvasTextOrigin at = rotatedCanvasTextOrigin(angle, 200, 150, w, h,
-                                                        RightAngleTest::Round);
+    const CanvasTextOrigin at =
+        rotatedCanvasTextOrigin(angle, 200, 150, w, h, RightAngleTest::Round);
     const double r = at.angle / 1800.0 * std::numbers::pi;
     const double cx = at.x + std::cos(r) * w / 2 - std::sin(r) * h / 2;
     const double cy = at.y + std::sin(r) * w / 2 + std::cos(r) * h / 2;
@@ -285,7 +280,8 @@ TEST_F(PdfExportTest, ACancelledExportWritesNothing) {
 std::optional<Bitmap32> renderPdf(const std::string& file, const fs::path& folder) {
   if (!test::toolInstalled("pdftoppm")) return std::nullopt;
   const std::string prefix = (folder / "render").string();
-  if (!runTool("pdftoppm -r 96 -png -singlefile " + shellQuoted(file) + " " + shellQuoted(prefix))) {
+  if (!runTool("pdftoppm -r 96 -png -singlefile " + shellQuoted(file) + " " +
+               shellQuoted(prefix))) {
     return std::nullopt;
   }
   Result<Bitmap32> picture = readImageFile(prefix + ".png");
@@ -310,8 +306,8 @@ TEST_F(PdfExportTest, ThePageShowsTheRasterPicture) {
     WinColor color;
   };
   const std::vector<Text> texts = {
-      {20, 20, 12, 0, U"small gray", 0x606060},   {20, 80, 36, 0, U"Mosaic", 0x0000FF},
-      {420, 60, 72, 0, U"Ag", 0x00A000},          {20, 240, 20, 0, U"WAVES and wavy", 0xFF0000},
+      {20, 20, 12, 0, U"small gray", 0x606060}, {20, 80, 36, 0, U"Mosaic", 0x0000FF},
+      {420, 60, 72, 0, U"Ag", 0x00A000},        {20, 240, 20, 0, U"WAVES and wavy", 0xFF0000},
       {600, 330, 28, 300, U"turned", 0x000000},
   };
   ws.panel.setValue("FontSizeBar", 5);
@@ -340,8 +336,11 @@ TEST_F(PdfExportTest, ThePageShowsTheRasterPicture) {
   ASSERT_NEAR(page->width(), 810, 1);
   ASSERT_NEAR(page->height(), 435, 1);
   // Each text sits alone in its own region; its ink lands where the raster put it.
-  const int regions[][4] = {{0, 0, 400, 60},    {0, 60, 400, 120},  {400, 0, 400, 200},
-                            {0, 220, 400, 100}, {420, 220, 380, 200}};
+  const int regions[][4] = {{0, 0, 400, 60},
+                            {0, 60, 400, 120},
+                            {400, 0, 400, 200},
+                            {0, 220, 400, 100},
+                            {420, 220, 380, 200}};
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const auto& r = regions[i];
     const InkBox want = inkIn(raster, r[0], r[1], r[2], r[3]);

@@ -29,9 +29,9 @@ TEST(PrintLayoutTest, AWidePictureFillsTheLandscapeWidthAndIsCentredVertically) 
   ASSERT_TRUE(l) << l.message();
   EXPECT_DOUBLE_EQ(l->fitScale, 1.7);  // PW / W: the width limits
   EXPECT_EQ(l->pageWidth, 2000);
-  EXPECT_EQ(l->pageHeight, 1400);      // round(2380 / 1.7)
+  EXPECT_EQ(l->pageHeight, 1400);  // round(2380 / 1.7)
   EXPECT_EQ(l->offsetX, 0);
-  EXPECT_EQ(l->offsetY, 200);          // round((1400 - 1000) / 2)
+  EXPECT_EQ(l->offsetY, 200);  // round((1400 - 1000) / 2)
   EXPECT_EQ(l->pictureWidth, 2000);
   EXPECT_EQ(l->pictureHeight, 1000);
   ASSERT_EQ(l->sheets.size(), 1u);
@@ -115,8 +115,8 @@ TEST(PrintLayoutTest, PageAndSheetImages) {
   ASSERT_EQ(l->pageHeight, 30);
   Result<Bitmap32> page = printPageImage(picture, *l);
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->pixel(0, 0), 0xFFFFFFFFu);   // white above the centred picture
-  EXPECT_EQ(page->pixel(0, 5), 0xFF0000FFu);   // oy = round((30 - 20) / 2) = 5
+  EXPECT_EQ(page->pixel(0, 0), 0xFFFFFFFFu);  // white above the centred picture
+  EXPECT_EQ(page->pixel(0, 5), 0xFF0000FFu);  // oy = round((30 - 20) / 2) = 5
   EXPECT_EQ(page->pixel(39, 24), 0xFF0000FFu);
   EXPECT_EQ(page->pixel(39, 25), 0xFFFFFFFFu);
   // The lower-left sheet carries the lower-left quarter, enlarged on paper.

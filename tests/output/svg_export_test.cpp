@@ -56,7 +56,8 @@ TEST_F(SvgExportTest, TilesFollowTheMetafileTiles) {
     ASSERT_EQ((*files)[k - 1], file);
     const std::string svg = contents(file);
     // round(400 / 2 + 20) x round(300 / 2 + 20)
-    EXPECT_NE(svg.find("width=\"220px\" height=\"170px\""), std::string::npos) << svg.substr(0, 300);
+    EXPECT_NE(svg.find("width=\"220px\" height=\"170px\""), std::string::npos)
+        << svg.substr(0, 300);
   }
   // The only character is drawn on the first tile alone.
   EXPECT_NE(contents(path("art_1.svg")).find("<use"), std::string::npos);
@@ -64,44 +65,56 @@ TEST_F(SvgExportTest, TilesFollowTheMetafileTiles) {
 }
 
 TEST_F(SvgExportTest, ThePictureMatchesTheRaster) {
-  ws.ArtFont.bold = false;
-  ws.ArtFont.italic = true;  // a style the regular face has to be slanted for
-  ws.ArtFont.face = "DejaVu Sans";
-  Bitmap32 raster(400, 200, 0xFFFFFFFFu);
-  TextRenderer renderer;
-  struct Text {
-    int x, y, size;
-    std::u32string text;
+  struct Style {
+    const char* face;
+    bool bold;
+    bool italic;
   };
-  const std::vector<Text> texts = {{10, 10, 40, U"Slanted"}, {220, 120, 24, U"type"}};
-  for (const Text& t : texts) {
-    ws.placed.RecordPlaced(t.x, t.y, 0, t.text, t.size, 0x00000000);
-    FontSpec font = ws.ArtFont;
-    font.size = t.size;
-    renderer.drawAntialiased(raster, font, t.x, t.y, t.text, 0xFF000000u);
-  }
-  ASSERT_TRUE(SaveAsSvg(ws, 400, 200, path("look.svg")));
-  std::optional<Bitmap32> page = render(path("look.svg"));
-  if (!page) GTEST_SKIP() << "rsvg-convert is not installed";
-  ASSERT_EQ(page->width(), 432);
-  ASSERT_EQ(page->height(), 232);
-  auto dark = [](Color32 c) { return std::min({redOf(c), greenOf(c), blueOf(c)}) < 128; };
-  for (const auto& [top, bottom] : {std::pair{0, 100}, std::pair{100, 200}}) {
-    Bitmap32 want(400, bottom - top, ~0u);
-    Bitmap32 got(400, bottom - top, ~0u);
-    for (int y = top; y < bottom; ++y) {
-      for (int x = 0; x < 400; ++x) {
-        want.setPixel(x, y - top, raster.pixel(x, y));
-        got.setPixel(x, y - top, page->pixel(x, y));
-      }
+  // A slant the regular face must be given, and a face without Latin letters, whose
+  // letters the raster borrows from a fallback face.
+  for (const Style& style :
+       {Style{"DejaVu Sans", false, true}, Style{"Droid Sans Fallback", true, false}}) {
+    Workspace ws;
+    ws.ArtFont.face = style.face;
+    ws.ArtFont.bold = style.bold;
+    ws.ArtFont.italic = style.italic;
+    Bitmap32 raster(400, 200, 0xFFFFFFFFu);
+    TextRenderer renderer;
+    struct Text {
+      int x, y, size;
+      std::u32string text;
+    };
+    const std::vector<Text> texts = {{10, 10, 40, U"Slanted"}, {220, 120, 24, U"type"}};
+    for (const Text& t : texts) {
+      ws.placed.RecordPlaced(t.x, t.y, 0, t.text, t.size, 0x00000000);
+      FontSpec font = ws.ArtFont;
+      font.size = t.size;
+      renderer.drawAntialiased(raster, font, t.x, t.y, t.text, 0xFF000000u);
     }
-    const test::InkBox a = test::inkBox(want, dark);
-    const test::InkBox b = test::inkBox(got, dark);
-    ASSERT_FALSE(a.empty());
-    EXPECT_NEAR(b.left, a.left, 1) << top;
-    EXPECT_NEAR(b.right, a.right, 1) << top;
-    EXPECT_NEAR(b.top, a.top, 1) << top;
-    EXPECT_NEAR(b.bottom, a.bottom, 1) << top;
+    const std::string file = path(std::string(style.face) + ".svg");
+    ASSERT_TRUE(SaveAsSvg(ws, 400, 200, file));
+    std::optional<Bitmap32> page = render(file);
+    if (!page) GTEST_SKIP() << "rsvg-convert is not installed";
+    ASSERT_EQ(page->width(), 432);
+    ASSERT_EQ(page->height(), 232);
+    auto dark = [](Color32 c) { return std::min({redOf(c), greenOf(c), blueOf(c)}) < 128; };
+    for (const auto& [top, bottom] : {std::pair{0, 100}, std::pair{100, 200}}) {
+      Bitmap32 want(400, bottom - top, ~0u);
+      Bitmap32 got(400, bottom - top, ~0u);
+      for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < 400; ++x) {
+          want.setPixel(x, y - top, raster.pixel(x, y));
+          got.setPixel(x, y - top, page->pixel(x, y));
+        }
+      }
+      const test::InkBox a = test::inkBox(want, dark);
+      const test::InkBox b = test::inkBox(got, dark);
+      ASSERT_FALSE(a.empty());
+      EXPECT_NEAR(b.left, a.left, 1) << style.face << " " << top;
+      EXPECT_NEAR(b.right, a.right, 1) << style.face << " " << top;
+      EXPECT_NEAR(b.top, a.top, 1) << style.face << " " << top;
+      EXPECT_NEAR(b.bottom, a.bottom, 1) << style.face << " " << top;
+    }
   }
 }
 
