@@ -5,9 +5,29 @@
 #include "cli/output_files.h"
 #include "cli/terminal_progress.h"
 #include "engines/ascii_art.h"
+#include "sources/picture_source.h"
 #include "output/text_results.h"
 
 namespace rw {
+namespace {
+
+struct TextOnlyDecode {
+  Workspace* ws;
+  TextRenderer* text;
+  std::optional<std::pair<int, int>> pictureSize;
+
+  static ReducedDecode hint(int width, int height, void* context) {
+    auto* self = static_cast<TextOnlyDecode*>(context);
+    self->pictureSize = {width, height};
+    const auto [columns, rows] =
+        asciiGridFor(self->ws->panel, self->ws->ArtFont, *self->text, width, height);
+    // Block mode samples two points per cell vertically.
+    const int samplesPerRow = self->ws->panel.checked("BlokBox") ? 2 : 1;
+    return {2 * columns, 2 * samplesPerRow * rows};
+  }
+};
+
+}  // namespace
 
 int runAsciiCommand(const std::vector<std::string>& args) {
   std::vector<std::string> rest;
@@ -32,14 +52,24 @@ int runAsciiCommand(const std::vector<std::string>& args) {
   }
 
   Workspace ws;
-  if (Status s = prepareWorkspace(ws, *options); !s) return fail(s.message());
   TextRenderer text;
-  TerminalProgress progress;
   AsciiOutputs outputs;
   // The picture (and the placed list it fills) costs most of the run; skip it when only
   // text results are asked for.
   outputs.drawPicture =
       options->output.has_value() || options->placed.has_value() || options->writesVectorArt();
+  // Without a picture to draw, only the character grid matters: a large JPEG is then decoded
+  // at a fraction of its size, still at least twice the grid, so the resampling that builds
+  // the grid keeps filtering the picture properly.
+  TextOnlyDecode reduced{&ws, &text, std::nullopt};
+  const auto openReduced = [&reduced](Workspace& w, const std::string& path) {
+    return OpenPictureReduced(w, path, &TextOnlyDecode::hint, &reduced);
+  };
+  Status prepared = outputs.drawPicture ? prepareWorkspace(ws, *options)
+                                        : prepareWorkspace(ws, *options, openReduced);
+  if (!prepared) return fail(prepared.message());
+  outputs.pictureSize = reduced.pictureSize;
+  TerminalProgress progress;
   Result<AsciiArtResult> run = StartASCIIArt(ws, progress, text, outputs);
   if (!run) return fail(run.message());
 

@@ -113,7 +113,8 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
   return o;
 }
 
-Status prepareWorkspace(Workspace& ws, const CommonOptions& options) {
+Status prepareWorkspace(Workspace& ws, const CommonOptions& options,
+                        const std::function<Status(Workspace&, const std::string&)>& openPicture) {
   ws.resolveFolders();
   if (options.project) {
     std::error_code ec;
@@ -127,7 +128,8 @@ Status prepareWorkspace(Workspace& ws, const CommonOptions& options) {
   }
   if (options.seed) ws.random.seed(*options.seed);
 
-  if (Status s = OpenPicture(ws, options.picture.value_or(samplePicturePath(ws))); !s) return s;
+  const std::string picture = options.picture.value_or(samplePicturePath(ws));
+  if (Status s = openPicture ? openPicture(ws, picture) : OpenPicture(ws, picture); !s) return s;
 
   ws.TextFile = options.text.value_or(sampleTextPath(ws));
   return ReadText(ws, ws.TextFile);

@@ -1,6 +1,7 @@
 // Options every engine command shares, and the workspace they set up.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,7 +35,10 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
 
 // Folders, panel values, seed, picture and text, as the options say; without --picture or
 // --text the built-in samples are used.
-Status prepareWorkspace(Workspace& ws, const CommonOptions& options);
+// `openPicture` replaces OpenPicture when a command wants the picture decoded its own way.
+Status prepareWorkspace(
+    Workspace& ws, const CommonOptions& options,
+    const std::function<Status(Workspace&, const std::string&)>& openPicture = nullptr);
 
 class OutputFiles;
 // Stages the outputs every command shares: -o (when `picture` is given), --placed,

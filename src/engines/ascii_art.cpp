@@ -295,6 +295,32 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
 
 namespace {
 
+// Multiply before dividing so that exact halves stay exact (0.7 x 45 is 31.5).
+int resultSide(const AsciiSettings& settings, int pictureSide) {
+  return Round(static_cast<double>(settings.SizeFactor) * pictureSide / 10.0);
+}
+
+FontSpec asciiFont(const AsciiSettings& settings, const FontSpec& artFont) {
+  FontSpec font = artFont;
+  if (settings.TypeWriter) font.face = "Typewriter";
+  font.size = settings.FontSize;
+  return font;
+}
+
+}  // namespace
+
+std::pair<int, int> asciiGridFor(const Panel& panel, const FontSpec& artFont, TextRenderer& text,
+                                 int width, int height) {
+  const AsciiSettings settings = AsciiSettings::fromPanel(panel);
+  const FontSpec font = asciiFont(settings, artFont);
+  const int cw = std::max(1, text.textWidth(font, U"M"));
+  const int ch = std::max(1, text.textHeight(font));
+  return {Round(static_cast<double>(resultSide(settings, width)) / cw),
+          Round(static_cast<double>(resultSide(settings, height)) / ch)};
+}
+
+namespace {
+
 Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
                                 const AsciiOutputs& outputs) {
   ws.placed.clear();
@@ -305,12 +331,12 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
   run.processEvents();
 
   // ReadBasicASCIIData
-  // Multiply before dividing so that exact halves stay exact (0.7 x 45 is 31.5).
-  const int width = Round(static_cast<double>(settings.SizeFactor) * ws.SourceBitmap.width() / 10.0);
-  const int height = Round(static_cast<double>(settings.SizeFactor) * ws.SourceBitmap.height() / 10.0);
-  FontSpec font = ws.ArtFont;
-  if (settings.TypeWriter) font.face = "Typewriter";
-  font.size = settings.FontSize;
+  const int pictureWidth = outputs.pictureSize ? outputs.pictureSize->first : ws.SourceBitmap.width();
+  const int pictureHeight =
+      outputs.pictureSize ? outputs.pictureSize->second : ws.SourceBitmap.height();
+  const int width = resultSide(settings, pictureWidth);
+  const int height = resultSide(settings, pictureHeight);
+  const FontSpec font = asciiFont(settings, ws.ArtFont);
   const Color32 background = ColorToColor32(ws.BackgroundColor());
   if (outputs.drawPicture) ws.ResultBitmap.setSize(width, height, background);
   const int mWidth = std::max(1, text.textWidth(font, U"M"));

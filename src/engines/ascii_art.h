@@ -84,7 +84,15 @@ struct AsciiOutputs {
   std::optional<std::string> textResultFile;  // written when given
   std::optional<std::string> htmlResultFile;
   bool drawPicture = true;  // false: only the text results are wanted
+  // The picture's own size when SourceBitmap holds a reduced decode of it (text-only runs
+  // decode large JPEGs small); the grid always follows the picture's own size.
+  std::optional<std::pair<int, int>> pictureSize;
 };
+
+// The character grid (columns x rows, before height compensation) a run lays on a picture
+// of `width` x `height` with the panel's ASCII settings and art font.
+std::pair<int, int> asciiGridFor(const Panel& panel, const FontSpec& artFont, TextRenderer& text,
+                                 int width, int height);
 
 struct AsciiArtResult {
   // A requested file that could not be written; the result itself is complete.

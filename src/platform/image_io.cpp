@@ -301,10 +301,42 @@ bool jpegReadPixels(JpegReadContext& c, Bitmap32& out) {
   return true;
 }
 
-Result<Bitmap32> readJpeg(FILE* file, const std::string& path) {
+// The reduction the caller asked for, if any, for the decode in progress.
+struct Reduction {
+  ReducedDecodeHint hint = nullptr;
+  void* context = nullptr;
+};
+
+bool jpegReduce(JpegReadContext& c, const Reduction& reduction) {
+  if (reduction.hint == nullptr) return true;
+  if (setjmp(c.err.jump)) return false;
+  const int w = static_cast<int>(c.cinfo.image_width);
+  const int h = static_cast<int>(c.cinfo.image_height);
+  const ReducedDecode need = reduction.hint(w, h, reduction.context);
+  // A quarter turn from the Exif orientation may swap the sides: compare short side with
+  // short side and long with long.
+  const int shortNeed = std::min(need.minimumWidth, need.minimumHeight);
+  const int longNeed = std::max(need.minimumWidth, need.minimumHeight);
+  int denominator = 1;
+  for (int d : {8, 4, 2}) {
+    const int a = (w + d - 1) / d;
+    const int b = (h + d - 1) / d;
+    if (std::min(a, b) >= shortNeed && std::max(a, b) >= longNeed) {
+      denominator = d;
+      break;
+    }
+  }
+  c.cinfo.scale_num = 1;
+  c.cinfo.scale_denom = static_cast<unsigned>(denominator);
+  jpeg_calc_output_dimensions(&c.cinfo);
+  return true;
+}
+
+Result<Bitmap32> readJpeg(FILE* file, const std::string& path, const Reduction& reduction = {}) {
   JpegReadContext c;
   initJpegErrors(c.err);
   if (!jpegReadHeader(c, file)) return Status::error(damaged(path, "JPEG", c.err.message));
+  if (!jpegReduce(c, reduction)) return Status::error(damaged(path, "JPEG", c.err.message));
   if (Status s = checkSize(path, c.cinfo.output_width, c.cinfo.output_height); !s) return s;
   const int w = static_cast<int>(c.cinfo.output_width);
   const int h = static_cast<int>(c.cinfo.output_height);
@@ -835,14 +867,15 @@ struct ExifReader {
   }
 };
 
-Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::string& path) {
+Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::string& path,
+                              const Reduction& reduction = {}) {
   std::uint8_t magic[8] = {};
   const std::size_t got = std::fread(magic, 1, sizeof magic, file);
   std::rewind(file);
   try {
     switch (detectImageFormat(magic, got)) {
       case ImageFormat::Png: return readPng(file, fileSize, path);
-      case ImageFormat::Jpeg: return readJpeg(file, path);
+      case ImageFormat::Jpeg: return readJpeg(file, path, reduction);
       case ImageFormat::Bmp: return readBmp(file, fileSize, path);
       case ImageFormat::Ico: return readIcoStream(file, fileSize, path);
       case ImageFormat::Tiff: return readTiffStream(file, fileSize, path);
@@ -943,6 +976,11 @@ Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::
 }
 
 Result<Bitmap32> readImageFile(const std::string& path) {
+  return readImageFileReduced(path, nullptr, nullptr);
+}
+
+Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint hint,
+                                      void* context) {
   errno = 0;
   FilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
@@ -954,7 +992,8 @@ Result<Bitmap32> readImageFile(const std::string& path) {
   if (::fstat(fileno(file.get()), &st) != 0)
     return Status::error(readError(path, std::strerror(errno)));
   if (!S_ISREG(st.st_mode)) return Status::error(readError(path, "it is not a file"));
-  return decodeStream(file.get(), static_cast<std::uint64_t>(st.st_size), path);
+  return decodeStream(file.get(), static_cast<std::uint64_t>(st.st_size), path,
+                      Reduction{hint, context});
 }
 
 Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel,

@@ -30,6 +30,18 @@ inline constexpr int kFastPngCompression = 1;
 // that did not fill them; files written by writeBmp32 always keep their alpha exactly.
 Result<Bitmap32> readImageFile(const std::string& path);
 
+// For callers that only need the picture small: given the stored size, `minimumSize` says
+// how large the decoded picture must stay; JPEGs are then decoded at 1/2, 1/4 or 1/8 of
+// their size straight from the compressed data, which is several times faster. Other
+// formats decode whole. `storedWidth`/`storedHeight` receive the size before reduction.
+struct ReducedDecode {
+  int minimumWidth = 0;
+  int minimumHeight = 0;
+};
+using ReducedDecodeHint = ReducedDecode (*)(int storedWidth, int storedHeight, void* context);
+Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint hint,
+                                      void* context);
+
 // The same decoders over bytes in memory; `name` only labels the messages.
 Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::string& name);
 

@@ -65,15 +65,18 @@ Color32 pack(std::uint32_t b, std::uint32_t g, std::uint32_t r, std::uint32_t a)
 
 }  // namespace
 
-bool resampleLinear(Bitmap32& raster, int newWidth, int newHeight) {
+bool resampleLinear(const Bitmap32& raster, Bitmap32& destination, int newWidth, int newHeight) {
   try {
     if (newWidth <= 0 || newHeight <= 0) {
-      raster.release();
+      destination.release();
       return true;
     }
-    if (raster.width() == newWidth && raster.height() == newHeight) return true;
+    if (raster.width() == newWidth && raster.height() == newHeight) {
+      destination = raster;
+      return true;
+    }
     if (raster.empty()) {
-      raster.setSize(newWidth, newHeight, 0);
+      destination.setSize(newWidth, newHeight, 0);
       return true;
     }
     const int sw = raster.width(), sh = raster.height();
@@ -121,11 +124,21 @@ bool resampleLinear(Bitmap32& raster, int newWidth, int newHeight) {
         dst[x] = pack(b, g, r, a);
       }
     }
-    raster = std::move(out);
+    destination = std::move(out);
     return true;
   } catch (const std::bad_alloc&) {
     return false;
   }
+}
+
+bool resampleLinear(Bitmap32& raster, int newWidth, int newHeight) {
+  if (newWidth == raster.width() && newHeight == raster.height() && newWidth > 0 && newHeight > 0) {
+    return true;
+  }
+  Bitmap32 out;
+  if (!resampleLinear(raster, out, newWidth, newHeight)) return false;
+  raster = std::move(out);
+  return true;
 }
 
 }  // namespace rw

@@ -12,5 +12,7 @@ namespace rw {
 // source becomes a raster of the new size filled with 0. Returns false (raster unchanged)
 // only when memory runs out.
 bool resampleLinear(Bitmap32& raster, int newWidth, int newHeight);
+// The same from a source that stays as it is, without copying it first.
+bool resampleLinear(const Bitmap32& source, Bitmap32& destination, int newWidth, int newHeight);
 
 }  // namespace rw

@@ -20,8 +20,9 @@ void previewSize(int width, int height, int& previewWidth, int& previewHeight) {
   previewHeight = std::max(1, Round(height * z / 50.0));
 }
 
-Status OpenPicture(Workspace& ws, const std::string& path) {
-  Result<Bitmap32> decoded = readImageFile(path);
+namespace {
+
+Status adoptPicture(Workspace& ws, const std::string& path, Result<Bitmap32> decoded) {
   if (!decoded) return decoded.status();
   Bitmap32& picture = *decoded;
   const unsigned bg = kPictureBackgroundGrey & 0xFF;
@@ -46,8 +47,7 @@ Status OpenPicture(Workspace& ws, const std::string& path) {
     }
     int pw = 0, ph = 0;
     previewSize(picture.width(), picture.height(), pw, ph);
-    preview = picture;
-    if (!resampleLinear(preview, pw, ph)) {
+    if (!resampleLinear(picture, preview, pw, ph)) {
       return Status::error("Not enough memory to open the picture '" + path + "'.");
     }
     Color32* v = preview.data();
@@ -64,6 +64,17 @@ Status OpenPicture(Workspace& ws, const std::string& path) {
   ws.ColorMapBitmap.release();
   InitiateSmartMask(ws);
   return Status::ok();
+}
+
+}  // namespace
+
+Status OpenPicture(Workspace& ws, const std::string& path) {
+  return adoptPicture(ws, path, readImageFile(path));
+}
+
+Status OpenPictureReduced(Workspace& ws, const std::string& path, ReducedDecodeHint hint,
+                          void* context) {
+  return adoptPicture(ws, path, readImageFileReduced(path, hint, context));
 }
 
 }  // namespace rw

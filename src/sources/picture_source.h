@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/workspace.h"
+#include "platform/image_io.h"
 #include "platform/result.h"
 
 namespace rw {
@@ -25,6 +26,10 @@ inline constexpr int kThumbnailHeight = 162;
 // - the density mask starts again from white (InitiateSmartMask).
 // A file that cannot be decoded leaves the workspace exactly as it was and returns why.
 Status OpenPicture(Workspace& ws, const std::string& path);
+// The same for runs that need the picture only small (see readImageFileReduced):
+// SourceBitmap may then be a reduced copy of the picture.
+Status OpenPictureReduced(Workspace& ws, const std::string& path, ReducedDecodeHint hint,
+                          void* context);
 
 // The thumbnail's zoom in percent for a picture of w x h (fitted, shrink only).
 double thumbnailZoom(int width, int height);
