@@ -1021,8 +1021,10 @@ TEST_F(AsciiRun, ResultFileErrorIsReportedAndTheRunStillEnds) {
   AsciiOutputs outputs;
   outputs.textResultFile = (home.path() / "missing" / "TextPadResult.txt").string();
   auto result = start(outputs);
-  EXPECT_FALSE(result);
-  EXPECT_FALSE(result.message().empty());
+  // The file is reported, and the finished art is not lost for it.
+  ASSERT_TRUE(result);
+  EXPECT_FALSE(result->warning.empty());
+  EXPECT_FALSE(result->picture.empty());
   EXPECT_FALSE(ws.EngineBusy);
   EXPECT_FALSE(ws.ResultTextLines.empty());
   EXPECT_FALSE(fs::exists(outputs.textResultFile->c_str()));
