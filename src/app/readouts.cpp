@@ -7,6 +7,7 @@
 
 #include "platform/numbers.h"
 #include "platform/utf.h"
+#include "sources/color_correction.h"
 
 namespace rw {
 namespace {
@@ -105,8 +106,8 @@ std::string formatReadoutValue(ReadoutFormat f, int p) {
     case Squared: return format(": %d x %d", p, p);
     case ThresholdPercent: return format(": %2.0f%%", (p - 20) / 2.15);
     case DensityPercent: return format(": %2.0f%%", (p - 10) / 0.9);
-    case BrightnessCurve: return format(": %d%%", Round(-0.0041 * p * p + 1.3022 * p));
-    case ContrastCurve: return format(": %d%%", Round(-0.0014 * p * p + 1.1389 * p));
+    case BrightnessCurve: return format(": %d%%", brightnessPercent(p));
+    case ContrastCurve: return format(": %d%%", contrastPercent(p));
   }
   return {};
 }

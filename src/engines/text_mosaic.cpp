@@ -345,10 +345,17 @@ LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const Bitmap32& colorMap,
 
 namespace {
 
-Status prepareText(Workspace& ws) {
+// The run's text; a web page that could not be read leaves the file's text in place and
+// its reason on the status line.
+Status prepareText(Workspace& ws, RunContext& run) {
   if (ws.panel.checked("QuickBox")) return UseQuickText(ws);
-  if (ws.TextFile.empty()) return Status::error("No text file is chosen.");
-  return ReadText(ws, ws.TextFile);
+  if (ws.TextFile.empty() && !ws.panel.checked("URLBox")) {
+    return Status::error("No text file is chosen.");
+  }
+  std::string webMessage;
+  Status read = ReadText(ws, ws.TextFile, &webMessage);
+  if (!webMessage.empty()) run.setStatus(webMessage);
+  return read;
 }
 
 // Refuses a run whose rasters cannot fit in the memory that is free, instead of failing
@@ -401,7 +408,7 @@ Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRende
   MosaicSettings settings = MosaicSettings::fromPanel(ws.panel);
   settings.CharAngle = ws.CharAngle;
   ws.Chaoticness = settings.Chaoticness;
-  if (Status s = prepareText(ws); !s) return s;
+  if (Status s = prepareText(ws, run); !s) return s;
   if (ws.TextLines.empty()) {
     return Status::error("The text has no characters to write; choose a text with at least one line.");
   }
