@@ -5,8 +5,15 @@
 #   scripts/screenshot.sh [WIDTHxHEIGHTxDEPTH] [OUTPUT.png] [more runeweave-pro options]
 #
 # Defaults: 1280x800x24 and docs/screenshot.png; the mosaic is made at 3x with a 12 point
-# font (later --set options win). The program must be built first
-# (cmake --build build --target runeweave-pro; RUNEWEAVE_PRO names another binary).
+# font (later --set options win). With --start among the options, the engine of the panel
+# that --panel opens runs instead of the mosaic, for example
+#
+#   scripts/screenshot.sh 1280x800x24 word.png --panel 2 --start --text words.txt
+#   scripts/screenshot.sh 1280x800x24 textart.png --panel 5 --start --set ASCIIText=Rune
+#   scripts/screenshot.sh 1280x800x24 spiral.png --set CircBox=1
+#
+# The program must be built first (cmake --build build --target runeweave-pro;
+# RUNEWEAVE_PRO names another binary).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +27,11 @@ if [ ! -x "$app" ]; then
   exit 1
 fi
 
+start=(--start-mosaic)
+for option in "$@"; do
+  case "$option" in --start | --start-mosaic) start=() ;; esac
+done
+
 # A home of its own, so the run leaves nothing in the user's folders.
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
@@ -29,5 +41,5 @@ RUNEWEAVE_HOME="$home" QT_QPA_PLATFORM=xcb timeout 300 \
   xvfb-run -a -s "-screen 0 $screen" \
   "$app" --picture data/samples/Runeweave_E.jpg --text data/samples/Lexiweave_E.txt \
          --set SizeBar=30 --set FontSizeBar=12 \
-         --start-mosaic --screenshot "$output" "$@"
+         "${start[@]}" --screenshot "$output" "$@"
 echo "Saved $output ($screen)"

@@ -1,5 +1,7 @@
 #include "app/language_file.h"
 
+#include "app/utilities.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -78,16 +80,12 @@ std::vector<std::string> findLanguageNames(const std::string& folder) {
   return names;
 }
 
-std::string numberedMenuCaption(int number, std::string_view name) {
-  return std::to_string(number) + ".  " + std::string(name);
-}
-
 LanguageMenu buildLanguageMenu(const std::string& folder, std::string_view currentName) {
   LanguageMenu menu;
   menu.names = findLanguageNames(folder);
   if (menu.names.empty()) menu.names.emplace_back();
   for (std::size_t i = 0; i < menu.names.size(); ++i) {
-    menu.captions.push_back(numberedMenuCaption(static_cast<int>(i) + 1, menu.names[i]));
+    menu.captions.push_back(numberedCaption(static_cast<int>(i) + 1, menu.names[i]));
     if (menu.checked < 0 && menu.names[i] == currentName) menu.checked = static_cast<int>(i);
   }
   return menu;

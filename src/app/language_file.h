@@ -40,8 +40,6 @@ std::string languageFilePath(const std::string& folder, std::string_view name);
 // Names (without ".lan") of the language files in `folder`, sorted, at most 24.
 std::vector<std::string> findLanguageNames(const std::string& folder);
 
-// "%d.  %s": the caption of numbered menu entries (languages, projects, recent files).
-std::string numberedMenuCaption(int number, std::string_view name);
 
 // The Language submenu: one entry per file, or a single empty entry when there is none.
 struct LanguageMenu {

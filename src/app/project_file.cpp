@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/readouts.h"
 #include "app/utilities.h"
 #include "platform/ini_file.h"
 
@@ -39,11 +40,7 @@ void applyValue(const ControlDef& c, Panel& panel, const std::string& text, int 
 
 }  // namespace
 
-std::string artFontLabel(const FontSpec& font) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, " %d pnt", font.size);
-  return font.face + buffer;
-}
+std::string artFontLabel(const FontSpec& font) { return FontLabelText(font.face, font.size); }
 
 Status WriteProject(const Workspace& ws, const std::string& path) {
   IniFile ini;
@@ -153,10 +150,6 @@ Status installDefaultProject(const Workspace& ws) {
   fs::copy_file(ws.folders.ShippedDataFolder + "/Projects/Default.mpr", target, ec);
   if (ec) return Status::error("Cannot install the default project: " + ec.message());
   return Status::ok();
-}
-
-std::string numberedCaption(int number, const std::string& text) {
-  return std::to_string(number) + ".  " + text;
 }
 
 }  // namespace rw

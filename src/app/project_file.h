@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/utilities.h"
 #include "app/workspace.h"
 #include "platform/result.h"
 
@@ -53,7 +54,5 @@ Status SelectCodec(const Workspace& ws, int codecNumber);
 // Copies the shipped Default.mpr into the projects folder when it is missing there.
 Status installDefaultProject(const Workspace& ws);
 
-// Menu caption of numbered entries: "%d.  %s".
-std::string numberedCaption(int number, const std::string& text);
 
 }  // namespace rw

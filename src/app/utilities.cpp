@@ -49,6 +49,10 @@ std::string BoolToDigit(bool value) { return value ? "1" : "0"; }
 bool DigitToBool(std::string_view text) { return text == "1"; }
 bool ByteIsOne(std::int64_t value) { return value == 1; }
 
+std::string numberedCaption(int number, std::string_view text) {
+  return std::to_string(number).append(".  ").append(text);
+}
+
 std::size_t LastPos(std::string_view needle, std::string_view haystack) {
   if (needle.empty()) return 0;
   const auto at = haystack.rfind(needle);

@@ -27,6 +27,9 @@ std::string BoolToDigit(bool value);
 bool DigitToBool(std::string_view text);  // only "1" is true
 bool ByteIsOne(std::int64_t value);
 
+// Menu caption of numbered entries (recent files, projects, languages): "%d.  %s".
+std::string numberedCaption(int number, std::string_view text);
+
 // 1-based position of the last occurrence of `needle`, 0 when none.
 std::size_t LastPos(std::string_view needle, std::string_view haystack);
 

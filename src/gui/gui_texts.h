@@ -3,6 +3,8 @@
 
 namespace rw::txt {
 
+inline constexpr int BrowserButton = 2;
+inline constexpr int NotePadButton = 3;
 inline constexpr int StartMosaic = 4;
 inline constexpr int MosaicSize = 71;
 inline constexpr int Zoom = 61;
@@ -13,6 +15,7 @@ inline constexpr int AboutTitle = 192;
 inline constexpr int TextEditorTitle = 193;
 inline constexpr int PictureNotOpened = 196;
 inline constexpr int MosaicProgressTitle = 200;
+inline constexpr int ProjectNamePrompt = 195;
 inline constexpr int TextNotRead = 201;
 inline constexpr int NoResult = 202;
 inline constexpr int Saved = 203;
@@ -22,6 +25,8 @@ inline constexpr int SavePictureAs = 208;
 inline constexpr int ChooseArtFont = 213;
 inline constexpr int ChooseColour = 214;
 inline constexpr int RunCancelled = 216;
+inline constexpr int WordArtTitle = 232;
+inline constexpr int SaveProjectTitle = 233;
 inline constexpr int LinesCount = 244;
 inline constexpr int CharsCount = 243;
 inline constexpr int StartDraw = 247;
@@ -30,6 +35,8 @@ inline constexpr int StartCrazy = 249;
 inline constexpr int StartVideo = 252;
 inline constexpr int StartWord = 253;
 inline constexpr int Ready = 254;
+inline constexpr int ProjectExists = 257;
+inline constexpr int OverwriteQuestion = 258;
 inline constexpr int SaveTextQuestion = 259;
 inline constexpr int ContinueQuestion = 260;
 inline constexpr int FolderNotOpened = 261;

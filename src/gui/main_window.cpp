@@ -14,8 +14,10 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -41,14 +43,20 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/project_file.h"
 #include "app/version.h"
 #include "engines/ascii_art.h"
+#include "engines/text_art.h"
+#include "engines/word_art.h"
 #include "engines/text_mosaic.h"
+#include "gui/export_commands.h"
 #include "gui/gui_texts.h"
+#include "gui/numbered_menu.h"
 #include "gui/panel_view.h"
 #include "gui/popup_windows.h"
 #include "gui/qt_util.h"
 #include "gui/raster_viewer.h"
+#include "gui/run_results.h"
 #include "gui/skins.h"
 #include "output/picture_export.h"
 #include "output/text_results.h"
@@ -59,18 +67,11 @@
 #include "platform/system_folders.h"
 #include "platform/utf.h"
 #include "sources/picture_source.h"
+#include "sources/shipped_data.h"
 #include "sources/text_source.h"
+#include "sources/textures.h"
 
 namespace rw {
-
-struct MainWindow::MosaicRun {
-  std::optional<Result<TextMosaicResult>> result;
-};
-struct MainWindow::AsciiRun {
-  std::optional<Result<AsciiArtResult>> result;
-  bool openText = false;
-  bool openHtml = false;
-};
 
 namespace {
 
@@ -100,7 +101,7 @@ constexpr const char* kViewerNames[kViewerPageCount] = {
     "CrazyImgEn",     "DrawImgEn",     "VideoView",    "DensMask"};
 
 // Which engines exist; the other pages keep their settings until theirs lands.
-bool engineAvailable(int panel) { return panel == 0 || panel == 1; }
+bool engineAvailable(int panel) { return panel == 0 || panel == 1 || panel == 2; }
 
 QIcon panelIcon(const char* glyph, const QColor& ink) {
   QPixmap pm(32, 32);
@@ -155,10 +156,19 @@ MainWindow::MainWindow(QWidget* parent)
   setObjectName("TForm1");
   ws_.random.seedFromClock();
   const Status installed = ws_.CheckInstallation();
+  // The textures, masks and default project the user's folders lack; a read-only home only
+  // means they are missing from the lists.
+  (void)InstallShippedData(ws_);
+  (void)installDefaultProject(ws_);
+  const Status settingsRead = settings_.ReadSettings(SettingsStore::pathFor(ws_));
+  LanguageName_ = settings_.settings().LanguageName;
 
   confirm_ = [this](const QString& question) {
     QWidget* owner = editor_ ? static_cast<QWidget*>(editor_.data()) : this;
-    return QMessageBox::question(owner, text(txt::QuestionTitle), question,
+    // Questions put their lines together with CR LF; a message box wants LF alone.
+    QString shown = question;
+    shown.replace("\r\n", "\n");
+    return QMessageBox::question(owner, text(txt::QuestionTitle), shown,
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
   };
   showError_ = [this](const QString& message) {
@@ -169,6 +179,22 @@ MainWindow::MainWindow(QWidget* parent)
     if (!c.isValid()) return std::nullopt;
     return c;
   };
+  notice_ = [this](const QString& message) {
+    QMessageBox::information(this, QApplication::applicationName(), message);
+  };
+  askProjectName_ = [this]() -> std::optional<QString> {
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, text(txt::SaveProjectTitle),
+                                               text(txt::ProjectNamePrompt), QLineEdit::Normal,
+                                               QString(), &ok);
+    if (!ok) return std::nullopt;
+    return name;
+  };
+  openFile_ = [](const std::string& path) { (void)openWithDesktop(path); };
+  warn_ = [this](const QString& message) {
+    QMessageBox::warning(this, text(290), message);
+  };
+  exports_ = new ExportCommands(*this);
 
   setWindowTitle(QString::fromUtf8(kProgramName.data(), kProgramName.size()) + " ");
   setWindowIcon(makeAppIcon());
@@ -181,8 +207,10 @@ MainWindow::MainWindow(QWidget* parent)
   buildPanelWindow();
   buildStatusBar();
   buildPanelExtras();
+  buildArtExtras();
   buildLanguageMenu();
-  selectSkin(kDefaultSkin);
+  selectSkin(settings_.settings().SkinNumber);
+  BuildProjectMenu();
 
   // Changes of the Panel arrive here, from the widgets or from the core. The core may
   // change a control from the engine's thread (the quick text switching itself off).
@@ -195,14 +223,20 @@ MainWindow::MainWindow(QWidget* parent)
     onPanelChanged(name);
   });
 
-  updateFontLabel(10);
+  updateFontLabel(8);
+  BuildRecentMenus();
   LoadLanguageFile();
-  fillFontLists();
+  ApplyRollUpStates();
+  fillTextureAndFontData();
   openStartupSources();
   ShowSize();
   ChangeTab(0);
+  const Status projectRead = ws_.ProjectFile.empty() ? Status::ok() : loadProject(ws_.ProjectFile);
+  // The codec list belongs to the movie pages; the settings keep its choice meanwhile.
+  ws_.panel.setValue("CodecBox", settings_.settings().CodecNumber);
   statusPanel_->setText(text(txt::Ready));
   ws_.InterfaceReady = true;
+  WordArtTuning();
 
   dateTimer_ = new QTimer(this);
   dateTimer_->setObjectName("DateTimer");
@@ -211,8 +245,9 @@ MainWindow::MainWindow(QWidget* parent)
   dateTimer_->start();
   ShowDate();
 
-  if (!installed) {
-    const QString message = qs(installed.message());
+  for (const Status& s : {installed, settingsRead, projectRead}) {
+    if (s) continue;
+    const QString message = qs(s.message());
     QTimer::singleShot(0, this, [this, message] { showError(message); });
   }
 }
@@ -270,16 +305,23 @@ void MainWindow::buildMenus() {
   QMenu* file = menu("File1", 125);
   item(file, "Newpicture1", 128, &MainWindow::newPicture, QKeySequence::Open);
   recentPictureMenu_ = submenu(file, "Open1", 130);
+  pictureItems_ = new NumberedMenu(recentPictureMenu_);
+  connect(pictureItems_, &NumberedMenu::chosen, this, &MainWindow::ReOpenPicture);
   item(file, "Newtext1", 129, &MainWindow::newText, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   recentTextMenu_ = submenu(file, "Readtext1", 135);
+  textItems_ = new NumberedMenu(recentTextMenu_);
+  connect(textItems_, &NumberedMenu::chosen, this, &MainWindow::ReOpenTextFile);
   item(file, "Showtext1", 145, &MainWindow::ShowText, QKeySequence(Qt::CTRL | Qt::Key_E));
   file->addSeparator();
   item(file, "Save1", 136, &MainWindow::saveResult, QKeySequence::Save);
-  later(file, "Saveasmetafile1", 52);
-  later(file, "SaveasPDF1", 101);
+  item(file, "Saveasmetafile1", 52, [this] { exports_->SaveAsMetaFile(); });
+  item(file, "SaveasPDF1", 101, [this] { exports_->SaveAsPDFFile(); });
+  QAction* svg = file->addAction(QStringLiteral("Save as SVG (.svg)"));  // no language text yet
+  svg->setObjectName("SaveasSVG1");
+  connect(svg, &QAction::triggered, this, [this] { exports_->SaveAsSvg(); });
   item(file, "Savetext1", 139, [this] { saveTextResult(false); });
   item(file, "SaveHTML1", 137, [this] { saveTextResult(true); });
-  later(file, "Print1", 133, QKeySequence::Print);
+  item(file, "Print1", 133, [this] { exports_->PrintBitmap(); }, QKeySequence::Print);
   file->addSeparator();
   later(file, "Openmask1", 188);
   later(file, "Savemask1", 189);
@@ -290,14 +332,16 @@ void MainWindow::buildMenus() {
   item(folders, "Showtextfolder1", 182, [this] { showFolder(2); });
   item(folders, "Showprojectsfolder1", 183, [this] { showFolder(3); });
   file->addSeparator();
-  item(file, "Exit1", txt::Exit, &QWidget::close, QKeySequence::Quit);
+  item(file, "Exit1", txt::Exit, [this] {
+    SaveRegistryData();
+    close();
+  }, QKeySequence::Quit);
 
   QMenu* projects = menu("Projects1", 134);
   QMenu* openProject = submenu(projects, "Openproject1", 131);
-  openProject->setEnabled(false);
-  openProject->menuAction()->setToolTip(QString());
-  laterActions_.push_back(openProject->menuAction());
-  later(projects, "Saveproject1", 138);
+  projectItems_ = new NumberedMenu(openProject);
+  connect(projectItems_, &NumberedMenu::chosen, this, &MainWindow::ReOpenProject);
+  item(projects, "Saveproject1", 138, &MainWindow::SaveProjectFile);
 
   QMenu* reel = menu("Reelweaver1", 143);
   later(reel, "Opensourcemovie1", 132);
@@ -313,7 +357,7 @@ void MainWindow::buildMenus() {
     QAction* a = skinMenu_->addAction(QString::fromUtf8(allSkins[i].name));
     a->setCheckable(true);
     a->setActionGroup(skinGroup);
-    connect(a, &QAction::triggered, this, [this, i] { selectSkin(i); });
+    connect(a, &QAction::triggered, this, [this, i] { selectSkin(i); });  // SelectSkin
   }
 
   QMenu* help = menu("Help1", 126);
@@ -466,6 +510,7 @@ void MainWindow::buildViewers() {
   connect(viewers_[MosViewerTab], &RasterViewer::centreChosen, this, [this](double fx, double fy) {
     ws_.CircleCenterX = fx;
     ws_.CircleCenterY = fy;
+    if (ws_.panel.checked("CircBox")) DrawCirclePreview();
   });
 
   auto* central = new QWidget(this);
@@ -591,10 +636,6 @@ void MainWindow::buildPanelExtras() {
   view_->insertAfter("MatchBox", engineLabel);
   QLabel* chars = label("NrCharLbl");
   view_->insertAfter("QuickEdit", chars);
-  if (QWidget* circ = view_->widget("CircBox")) {
-    circ->setEnabled(false);
-    laterWidgets_.push_back(circ);
-  }
 
   // Text art: each size under its font, the characters beside their choice.
   view_->moveAfter("MacroSizeBar", "MacroBox");
@@ -610,12 +651,6 @@ void MainWindow::buildPanelExtras() {
   QLabel* artText = label("Label56");
   extraCaptions_.emplace_back(artText, 88);
   view_->insertBefore("ASCIIText", artText);
-  auto* textButtons = new QWidget;
-  auto* tb = new QHBoxLayout(textButtons);
-  tb->setContentsMargins(0, 4, 0, 0);
-  tb->addWidget(laterButton("NotePadBtn", 3));
-  tb->addWidget(laterButton("BrowserBtn", 2));
-  view_->insertAfter("ASCIIVwBox", textButtons);
   view_->insertAfter("LastEdit", laterButton("Frame2SrcBtn", 8));
 
   // Tools: colour-correction reset, textures, the HTML colour sample.
@@ -661,21 +696,19 @@ void MainWindow::buildLanguageMenu() {
   }
 }
 
-void MainWindow::fillFontLists() {
+void MainWindow::fillTextureAndFontData() {
+  textArtFonts_ = FillTextArtFontLists(ws_.panel, ws_.random);
   QStringList families;
-  for (const std::string& f : installedFontFamilies()) families << qs(f);
-  for (const char* list : {"MacroBox", "MicroBox"}) {
-    ws_.panel.setRange(list, -1, static_cast<int>(families.size()) - 1);
-    view_->setListItems(list, families);
-    // A random face among all but the last, as a start for the text art.
-    ws_.panel.setValue(list, ws_.random(static_cast<int>(families.size()) - 1));
-  }
+  for (const std::string& f : textArtFonts_) families << qs(f);
+  view_->setListItems("MacroBox", families);
+  view_->setListItems("MicroBox", families);
+  FillTextureList(ws_);
+  QStringList textures;
+  for (const std::string& t : textureItems(ws_)) textures << qs(t);
+  view_->setListItems("TextureBox", textures);
 }
 
 void MainWindow::openStartupSources() {
-  const std::string samples = ws_.folders.ShippedDataFolder + "/samples";
-  if (ws_.PictureFile.empty()) ws_.PictureFile = samples + "/Runeweave_E.jpg";
-  if (ws_.TextFile.empty()) ws_.TextFile = samples + "/Lexiweave_E.txt";
   std::error_code ec;
   if (std::filesystem::exists(ws_.PictureFile, ec)) {
     if (Status s = OpenPicture(ws_, ws_.PictureFile); !s) ws_.PictureFile.clear();
@@ -685,7 +718,6 @@ void MainWindow::openStartupSources() {
   }
   refreshSourceInfo();
   refreshTextCount();
-  updateRecentMenus();
   SizeBarUserChange();
 }
 
@@ -695,6 +727,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::FormActivate() {
+  // The default project always records the codec in use; the roll-up states start from
+  // what the window shows.
+  (void)SelectCodec(ws_, std::max(0, ws_.panel.value("CodecBox")));
+  WindowsChange();
   ws_.panel.setValue("MatchBox", 0);
   // The workspace takes the skin's button face.
   const Skin& skin = skins()[SkinNumber_];
@@ -708,6 +744,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (runContext_ != nullptr) runContext_->cancel();
     runThread_->wait();
   }
+  SaveRegistryData();
   if (editor_) {
     editor_->close();
     ws_.TextEditorOpen = false;
@@ -737,6 +774,7 @@ void MainWindow::LoadLanguageFile() {
 
   SizeBarUserChange();
   refreshTextCount();
+  WordArtTuning();
   statusPanel_->setText(text(txt::Ready));
 }
 
@@ -799,6 +837,7 @@ void MainWindow::selectSkin(int index) {
   if (index < 0 || index >= static_cast<int>(all.size())) return;
   const Skin& skin = all[index];
   SkinNumber_ = index;
+  settings_.settings().SkinNumber = index;
   qApp->setPalette(paletteFor(skin));
   setPalette(paletteFor(skin));
   const auto actions = skinMenu_->actions();
@@ -874,7 +913,11 @@ void MainWindow::SelectPage() {
       saveText->setVisible(true);
       saveHtml->setVisible(true);
       break;
-    case 2: ws_.ActiveEngine = Engine::Word; startText = txt::StartWord; break;
+    case 2:
+      ws_.ActiveEngine = Engine::Word;
+      startText = txt::StartWord;
+      WordArtTuning();
+      break;
     case 3:
       ws_.ActiveEngine = Engine::Crazy;
       startText = txt::StartCrazy;
@@ -889,6 +932,7 @@ void MainWindow::SelectPage() {
       break;
     case 5:
       ws_.ActiveEngine = Engine::DensityMask;
+      WordArtTuning();
       saveText->setVisible(true);
       saveHtml->setVisible(true);
       break;
@@ -938,6 +982,23 @@ void MainWindow::onPanelChanged(std::string_view name) {
   view_->sync(name);
   const ControlDef* def = findControl(name);
   if (def == nullptr) return;
+  if (def->page == PanelPage::Text) onTextArtChanged(name);
+  if (name == "CircBox" || name == "CircRadBar" || name == "CircKernBar" || name == "CircRotBox") {
+    SetCircular(name);
+  }
+  if (name == "ContrastBar2" || name == "ThresholdBar" || name == "DensityBar" ||
+      name == "LineDistBar2") {
+    WordArtTuning();
+  }
+  if ((name == "TextureBox" || name == "BlackWhiteBox" || name == "TextureSizeBar") &&
+      ws_.InterfaceReady) {
+    if (Status s = TextureBoxChange(ws_); !s) showError(qs(s.message()));
+  }
+  if (name == "CodecBox" && ws_.InterfaceReady) {
+    if (Status s = SelectCodec(ws_, std::max(0, ws_.panel.value("CodecBox"))); !s) {
+      showError(qs(s.message()));
+    }
+  }
   if (name == "MatchBox") {
     if (ws_.InterfaceReady) {
       MatchBoxChange();
@@ -1133,7 +1194,11 @@ void MainWindow::updateFontLabel(int labelPoints) {
   f.setItalic(ws_.ArtFont.italic);
   f.setUnderline(ws_.ArtFont.underline);
   l->setFont(f);
-  l->setText(qs(FontLabelText(ws_.ArtFont.face, ws_.ArtFont.size)));
+  l->setText(qs(artFontLabel(ws_.ArtFont)));
+  // Text art writes in the art font's face while its font lists select none.
+  for (const char* list : {"MacroBox", "MicroBox"}) {
+    if (auto* box = qobject_cast<QComboBox*>(view_->widget(list))) box->setPlaceholderText(qs(ws_.ArtFont.face));
+  }
   SizeBarUserChange();
 }
 
@@ -1167,19 +1232,6 @@ void MainWindow::refreshSourceInfo() {
   sourceName_->setToolTip(sourceThumb_->toolTip());
 }
 
-void MainWindow::updateRecentMenus() {
-  const auto fill = [this](QMenu* menu, const std::string& path, auto reopen) {
-    menu->clear();
-    if (path.empty()) return;
-    QAction* a = menu->addAction(qs(numberedMenuCaption(1, ss(QFileInfo(qs(path)).fileName()))));
-    a->setCheckable(true);
-    a->setChecked(true);
-    connect(a, &QAction::triggered, this, reopen);
-  };
-  fill(recentPictureMenu_, ws_.PictureFile, [this] { openPicture(qs(ws_.PictureFile)); });
-  fill(recentTextMenu_, ws_.TextFile, [this] { readText(qs(ws_.TextFile)); });
-}
-
 bool MainWindow::openPicture(const QString& path) {
   if (engineBusy()) return false;
   ws_.InterfaceReady = false;
@@ -1190,8 +1242,9 @@ bool MainWindow::openPicture(const QString& path) {
     return false;
   }
   refreshSourceInfo();
-  updateRecentMenus();
   SizeBarUserChange();
+  WordArtTuning();
+  if (ws_.panel.checked("CircBox")) DrawCirclePreview();
   return true;
 }
 
@@ -1203,7 +1256,6 @@ bool MainWindow::readText(const QString& path) {
     return false;
   }
   refreshTextCount();
-  updateRecentMenus();
   return true;
 }
 
@@ -1211,7 +1263,7 @@ void MainWindow::newPicture() {
   const QString filter = text(txt::PictureFilter) + ";;" + text(txt::AllFilesFilter);
   const QString path = QFileDialog::getOpenFileName(this, text(txt::ChoosePicture),
                                                     qs(ws_.folders.PicturesFolder), filter);
-  if (!path.isEmpty()) openPicture(path);
+  if (!path.isEmpty()) AddRecentPicture(path);
 }
 
 void MainWindow::newText() {
@@ -1219,8 +1271,7 @@ void MainWindow::newText() {
   const QString start = ws_.TextFile.empty() ? qs(ws_.folders.DocumentsFolder)
                                              : QFileInfo(qs(ws_.TextFile)).absolutePath();
   const QString path = QFileDialog::getOpenFileName(this, text(txt::ChooseText), start, filter);
-  if (path.isEmpty()) return;
-  if (readText(path)) setWindowTitle("Runeweave Pro - " + QFileInfo(path).fileName());
+  if (!path.isEmpty()) AddRecentText(path);
 }
 
 void MainWindow::ShowText() {
@@ -1328,6 +1379,8 @@ void MainWindow::StartClicked() {
   switch (startPanel_) {
     case 0: StartTextMosaic(); break;
     case 1: StartASCIIArt(); break;
+    case 2: StartWordArt(); break;
+    case 5: StartWordText("StartBtn"); break;  // F5; the page has no Start button
     default: break;  // engines still to come
   }
 }
@@ -1438,6 +1491,7 @@ void MainWindow::onMosaicFinished() {
   }
   SetZoom();
   statusPanel_->setText(completed ? text(txt::Ready) : text(txt::RunCancelled));
+  if (!result->warning.empty()) warn_(qs(result->warning));
   emit runFinished(completed);
 }
 
@@ -1483,9 +1537,10 @@ void MainWindow::onAsciiFinished() {
   SetZoom();
   // The result files open in the desktop's programs, text first.
   std::error_code ec;
-  if (openText && std::filesystem::exists(textResultPath(ws_), ec)) (void)openWithDesktop(textResultPath(ws_));
-  if (openHtml && std::filesystem::exists(htmlResultPath(ws_), ec)) (void)openWithDesktop(htmlResultPath(ws_));
+  if (openText && std::filesystem::exists(textResultPath(ws_), ec)) openResultFile(textResultPath(ws_));
+  if (openHtml && std::filesystem::exists(htmlResultPath(ws_), ec)) openResultFile(htmlResultPath(ws_));
   statusPanel_->setText(result->completed ? text(txt::Ready) : text(txt::RunCancelled));
+  if (!result->warning.empty()) warn_(qs(result->warning));
   emit runFinished(result->completed);
 }
 

@@ -15,8 +15,10 @@
 
 #include "app/language_file.h"
 #include "app/readouts.h"
+#include "app/settings_file.h"
 #include "app/workspace.h"
 #include "gui/progress_window.h"
+#include "gui/skins.h"
 
 class QAction;
 class QActionGroup;
@@ -36,6 +38,8 @@ class QToolButton;
 namespace rw {
 
 class AboutWindow;
+class ExportCommands;
+class NumberedMenu;
 class PanelView;
 class RasterViewer;
 class TextEditorWindow;
@@ -73,6 +77,10 @@ class MainWindow : public QMainWindow {
   void StartClicked();  // whatever the Start button is bound to
   bool StartTextMosaic();
   bool StartASCIIArt();
+  bool StartWordArt();
+  // Text art runs on this thread, after every change of its text or settings; `sender`
+  // "NotePadBtn" or "BrowserBtn" also writes that result file and opens it.
+  bool StartWordText(std::string_view sender = {});
   bool engineBusy() const;
   void cancelRun();  // Escape in the main window
   ProgressWindow* progressWindow() const { return progress_; }
@@ -89,6 +97,13 @@ class MainWindow : public QMainWindow {
   void Viewer32Zoom(ZoomSource source);
   QLabel* readoutLabel(const char* name) const;
   QLabel* statusBarPanel(const char* name) const;
+  // The word art read-outs and the tone-map preview (WordArtVw).
+  void WordArtTuning();
+  QLabel* wordArtView() const { return wordArtVw_; }
+  // The circle read-outs; switching CircBox on centres the spiral and shows its preview.
+  void SetCircular(std::string_view sender);
+  void DrawCirclePreview();
+  const std::vector<std::string>& textArtFonts() const { return textArtFonts_; }
 
   // --- Sources ------------------------------------------------------------------------
   bool openPicture(const QString& path);
@@ -99,6 +114,30 @@ class MainWindow : public QMainWindow {
   TextEditorWindow* textEditor() const;
   void SetProgressStatus(const QString& text);
   bool savePicture(const QString& path);
+  // The recent-file submenus: opening an entry promotes it (once the window has been
+  // shown); adding a path puts it in front and opens it.
+  bool ReOpenPicture(int index);
+  bool ReOpenTextFile(int index);
+  bool AddRecentPicture(const QString& path);
+  bool AddRecentText(const QString& path);
+  const RecentList& recentPictures() const { return recentPictures_; }
+  const RecentList& recentTexts() const { return recentTexts_; }
+  QMenu* recentPictureMenu() const { return recentPictureMenu_; }
+  QMenu* recentTextMenu() const { return recentTextMenu_; }
+
+  // --- Projects -----------------------------------------------------------------------
+  QMenu* projectMenu() const;
+  const std::vector<std::string>& projectList() const { return projects_; }
+  int currentProject() const;
+  bool ReOpenProject(int index);
+  bool SaveProjectFile();
+
+  // --- Settings -----------------------------------------------------------------------
+  SettingsStore& settingsStore() { return settings_; }
+  // RollUpStates from the group boxes (only while the interface is ready).
+  void WindowsChange();
+  // The closing write of the settings file ("Exit" and closing the window).
+  void SaveRegistryData();
 
   // --- Language, skin, about ----------------------------------------------------------
   void LoadLanguageFile();
@@ -119,6 +158,16 @@ class MainWindow : public QMainWindow {
   void setColourPicker(std::function<std::optional<QColor>(const QColor&)> p) {
     pickColour_ = std::move(p);
   }
+  // Information boxes (word art's refusal, text art's size guard).
+  void setNoticeHandler(std::function<void(const QString&)> h) { notice_ = std::move(h); }
+  // The project name asked by "Save project"; nothing means cancelled.
+  void setProjectNameAsker(std::function<std::optional<QString>()> a) { askProjectName_ = std::move(a); }
+  // Opening a result file with the desktop's program.
+  void setDesktopOpener(std::function<void(const std::string&)> o) { openFile_ = std::move(o); }
+  // Warning boxes (a side file of a finished run that could not be written).
+  void setWarningHandler(std::function<void(const QString&)> h) { warn_ = std::move(h); }
+  // The vector exports and printing (export_commands.cpp).
+  ExportCommands* exports() const { return exports_; }
   void ColorMouseDown(const char* shape);
 
  signals:
@@ -138,10 +187,23 @@ class MainWindow : public QMainWindow {
   void buildStatusBar();
   void buildPanelExtras();
   void buildLanguageMenu();
-  void fillFontLists();
   void applyCaptions();
   void openStartupSources();
   void FormActivate();
+  void buildArtExtras();
+  void fillTextureAndFontData();
+  void BuildProjectMenu();
+  void AddProjectToMenu(const std::string& file);
+  Status loadProject(const std::string& file);
+  void BuildRecentMenus();
+  void PromoteRecentPicture(int index);
+  void PromoteRecentText(int index);
+  bool openTextAsCurrent(const QString& path);
+  void ApplyRollUpStates();
+  void onTextArtChanged(std::string_view name);
+  void onWordFinished();
+  void CircularBarMouseUp();
+  void openResultFile(const std::string& path);
 
   void onPanelChanged(std::string_view name);
   void SelectPage();
@@ -151,7 +213,6 @@ class MainWindow : public QMainWindow {
   void updateFontLabel(int labelPoints);
   void refreshTextCount();
   void refreshSourceInfo();
-  void updateRecentMenus();
   void applyBusyState(bool busy);
   void showError(const QString& message);
   QString text(int number) const;
@@ -177,7 +238,7 @@ class MainWindow : public QMainWindow {
   bool Activated_ = false;
   std::string LanguageName_ = "English";
   std::vector<std::string> languageNames_;
-  int SkinNumber_ = 3;
+  int SkinNumber_ = kDefaultSkin;
   float FitScale_ = 0.0f;
   Led led_ = Led::None;
   bool inSizeBarChange_ = false;
@@ -208,6 +269,10 @@ class MainWindow : public QMainWindow {
   QMenu* skinMenu_ = nullptr;
   QMenu* recentPictureMenu_ = nullptr;
   QMenu* recentTextMenu_ = nullptr;
+  NumberedMenu* pictureItems_ = nullptr;
+  NumberedMenu* textItems_ = nullptr;
+  NumberedMenu* projectItems_ = nullptr;
+  QLabel* wordArtVw_ = nullptr;
   QActionGroup* languageGroup_ = nullptr;
   QAction* startAction_ = nullptr;
   std::vector<std::pair<QAction*, int>> captionedActions_;
@@ -217,6 +282,15 @@ class MainWindow : public QMainWindow {
   std::vector<std::pair<QObject*, int>> extraCaptions_;  // widgets beside the Panel's own
   std::vector<QLabel*> leds_;                            // red, yellow, green
   bool playerGlyphsWhite_ = false;
+
+  // Settings, recent files, projects and the text art's font families.
+  SettingsStore settings_;
+  RecentList recentPictures_{"SourceFile"};
+  RecentList recentTexts_{"TextFile"};
+  std::vector<std::string> projects_;
+  std::vector<std::string> textArtFonts_;
+  bool textArtQueued_ = false;
+  bool textArtRunning_ = false;
 
   // Pop-ups; each slot remembers the last window of its kind.
   QPointer<ProgressWindow> progress_;
@@ -230,12 +304,22 @@ class MainWindow : public QMainWindow {
   GuiRunContext::Hook runHook_;
   struct MosaicRun;
   struct AsciiRun;
+  struct WordRun;
   std::unique_ptr<MosaicRun> mosaicRun_;
   std::unique_ptr<AsciiRun> asciiRun_;
+  std::unique_ptr<WordRun> wordRun_;
 
   std::function<bool(const QString&)> confirm_;
   std::function<void(const QString&)> showError_;
   std::function<std::optional<QColor>(const QColor&)> pickColour_;
+  std::function<void(const QString&)> notice_;
+  std::function<std::optional<QString>()> askProjectName_;
+  std::function<void(const std::string&)> openFile_;
+  std::function<void(const QString&)> warn_;
+
+  // The exports run like an engine, through the run machinery above.
+  friend class ExportCommands;
+  ExportCommands* exports_ = nullptr;
 };
 
 }  // namespace rw

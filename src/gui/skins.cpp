@@ -1,29 +1,48 @@
 #include "gui/skins.h"
 
+#include <array>
+#include <iterator>
+#include <type_traits>
+
 namespace rw {
 namespace {
 
-using enum PlayerGlyphs;
-
-constexpr Skin kSkins[] = {
-    {"Bionix", false, Black, 0xFFD6DCE4, 0xFF3B7DD8},
-    {"Gamestyle", true, White, 0xFF3A3F47, 0xFFE0A030},
-    {"iMetal dark", true, White, 0xFF4A4D52, 0xFF6FA8DC},
-    {"IPX", false, Black, 0xFFE4E6EA, 0xFF2F6FBF},
-    {"Snow leopard", false, Black, 0xFFE8E8E8, 0xFF5A8FD6},
-    {"Optima", true, White, 0xFF2F3640, 0xFF4CB5AE},
-    {"FineVector", true, White, 0xFF363A45, 0xFF8E7CC3},
-    {"VisionEx", false, Black, 0xFFDDE3EA, 0xFF2E8B57},
-    {"Cooller", false, Unchanged, 0xFFD7E3EE, 0xFF1F7AB8},
-    {"2010 Black", true, Unchanged, 0xFF2B2B2B, 0xFFC9A227},
-    {"iMetal", false, Unchanged, 0xFFCDD1D6, 0xFF4A6FA5},
-    {"Mercury", false, Unchanged, 0xFFD9DCDF, 0xFF7A8B99},
-    {"Smart style", false, Unchanged, 0xFFEEF1F4, 0xFF3A8DDE},
+// The look of each skin of skinList(), in its order.
+struct SkinLook {
+  bool dark;
+  QRgb buttonFace;
+  QRgb highlight;
 };
+constexpr SkinLook kLooks[] = {
+    {false, 0xFFD6DCE4, 0xFF3B7DD8},  // Bionix
+    {true, 0xFF3A3F47, 0xFFE0A030},   // Gamestyle
+    {true, 0xFF4A4D52, 0xFF6FA8DC},   // iMetal dark
+    {false, 0xFFE4E6EA, 0xFF2F6FBF},  // IPX
+    {false, 0xFFE8E8E8, 0xFF5A8FD6},  // Snow leopard
+    {true, 0xFF2F3640, 0xFF4CB5AE},   // Optima
+    {true, 0xFF363A45, 0xFF8E7CC3},   // FineVector
+    {false, 0xFFDDE3EA, 0xFF2E8B57},  // VisionEx
+    {false, 0xFFD7E3EE, 0xFF1F7AB8},  // Cooller
+    {true, 0xFF2B2B2B, 0xFFC9A227},   // 2010 Black
+    {false, 0xFFCDD1D6, 0xFF4A6FA5},  // iMetal
+    {false, 0xFFD9DCDF, 0xFF7A8B99},  // Mercury
+    {false, 0xFFEEF1F4, 0xFF3A8DDE},  // Smart style
+};
+static_assert(std::size(kLooks) == std::tuple_size_v<std::decay_t<decltype(skinList())>>);
 
 }  // namespace
 
-std::span<const Skin> skins() { return kSkins; }
+std::span<const Skin> skins() {
+  static const std::array<Skin, std::size(kLooks)> all = [] {
+    std::array<Skin, std::size(kLooks)> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const SkinInfo& info = skinList()[i];
+      out[i] = Skin{info.name, kLooks[i].dark, info.glyphs, kLooks[i].buttonFace, kLooks[i].highlight};
+    }
+    return out;
+  }();
+  return all;
+}
 
 QPalette paletteFor(const Skin& skin) {
   const QColor face(skin.buttonFace);

@@ -1,5 +1,6 @@
-// The skins of the Skin menu: each maps to a light or dark palette, a button-face colour
-// (which becomes the workspace colour) and the glyph colour of the movie players.
+// The skins of the Skin menu: the core's skin list (names, player glyph colours), each with
+// a light or dark palette of our own and a button-face colour that becomes the workspace
+// colour.
 #pragma once
 
 #include <QColor>
@@ -7,9 +8,11 @@
 
 #include <span>
 
+#include "app/settings_file.h"
+
 namespace rw {
 
-enum class PlayerGlyphs { Black, White, Unchanged };
+using PlayerGlyphs = SkinInfo::Glyphs;
 
 struct Skin {
   const char* name;
@@ -19,8 +22,9 @@ struct Skin {
   QRgb highlight;
 };
 
-inline constexpr int kDefaultSkin = 3;
+inline constexpr int kDefaultSkin = Settings{}.SkinNumber;
 
+// One entry per entry of skinList(), in its order.
 std::span<const Skin> skins();
 QPalette paletteFor(const Skin& skin);
 

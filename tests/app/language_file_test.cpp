@@ -1,4 +1,5 @@
 #include "app/language_file.h"
+#include "app/utilities.h"
 
 #include <gtest/gtest.h>
 
@@ -119,7 +120,7 @@ TEST(LanguageSectionTest, NumbersBelongToOneSection) {
   EXPECT_EQ(languageSectionOf(350), "temporary");
   EXPECT_EQ(languageSectionOf(0), "");
   EXPECT_EQ(languageSectionOf(351), "");
-  EXPECT_EQ(numberedMenuCaption(12, "Default"), "12.  Default");
+  EXPECT_EQ(numberedCaption(12, "Default"), "12.  Default");
 }
 
 // The shipped languages give every one of the 350 texts, so no caption goes blank.

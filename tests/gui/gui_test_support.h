@@ -18,8 +18,10 @@ namespace rw::test {
 // Sets RUNEWEAVE_HOME to a new empty folder for as long as it lives.
 class GuiHome {
  public:
-  GuiHome() { setenv("RUNEWEAVE_HOME", dir_.path().toUtf8().constData(), 1); }
+  GuiHome() { use(); }
   QString path() const { return dir_.path(); }
+  // Makes this the home of the windows built from now on.
+  void use() const { setenv("RUNEWEAVE_HOME", dir_.path().toUtf8().constData(), 1); }
 
  private:
   QTemporaryDir dir_;
@@ -27,22 +29,42 @@ class GuiHome {
 
 struct TestWindow {
   TestWindow() : home(std::make_unique<GuiHome>()), window(std::make_unique<MainWindow>()) {
-    window->setErrorHandler([this](const QString& m) { errors << m; });
-    window->setConfirmHandler([this](const QString& q) {
-      questions << q;
-      return answer;
-    });
+    hookUp();
   }
   ~TestWindow() {
     window.reset();  // before the home folder goes
   }
   MainWindow* operator->() { return window.get(); }
 
+  // Closes the window (which saves the settings) and starts a new one in the same home, as
+  // the program's next start.
+  void restart() {
+    window->close();
+    window.reset();
+    home->use();
+    window = std::make_unique<MainWindow>();
+    hookUp();
+  }
+
   std::unique_ptr<GuiHome> home;
   std::unique_ptr<MainWindow> window;
   QStringList errors;
   QStringList questions;
+  QStringList notices;
+  QStringList opened;  // files the window asked the desktop to open
   bool answer = true;
+
+  // Records the window's message boxes and desktop requests instead of showing them.
+  void hookUp() {
+    window->setErrorHandler([this](const QString& m) { errors << m; });
+    window->setConfirmHandler([this](const QString& q) {
+      questions << q;
+      return answer;
+    });
+    window->setNoticeHandler([this](const QString& m) { notices << m; });
+    window->setDesktopOpener([this](const std::string& path) { opened << QString::fromStdString(path); });
+    window->setProjectNameAsker([] { return std::optional<QString>(); });
+  }
 };
 
 // Holds the engine's thread inside the run context until the test lets it go. The state is

@@ -36,7 +36,7 @@ class PanelsTest : public QObject {
     const Case cases[] = {
         {0, Engine::TextMosaic, true, true, "Start Text Mosaic"},
         {1, Engine::Ascii, true, true, "Start ASCII Art"},
-        {2, Engine::Word, true, false, "Start Word Art"},
+        {2, Engine::Word, true, true, "Start Word Art"},
         {3, Engine::Crazy, true, false, "Start Crazy Characters"},
         {4, Engine::Draw, true, false, "Start Draw Art"},
         {5, Engine::DensityMask, false, false, nullptr},
@@ -213,17 +213,26 @@ class PanelsTest : public QObject {
 
   void commandsStillToComeAreDisabledWithAHint() {
     test::TestWindow w;
-    for (const char* name : {"Saveasmetafile1", "SaveasPDF1", "Print1", "Saveproject1",
-                             "Opensourcemovie1", "Contactus1"}) {
+    for (const char* name : {"Opensourcemovie1", "Contactus1"}) {
       QAction* a = w->action(name);
       QVERIFY2(a != nullptr, name);
       QVERIFY2(!a->isEnabled(), name);
       QCOMPARE(a->toolTip(), QString("Coming in a later version"));
       QVERIFY(!a->text().isEmpty());
     }
-    for (const char* name : {"Newpicture1", "Save1", "Showtext1", "Aboutus1", "Exit1"}) {
+    for (const char* name : {"Newpicture1", "Save1", "Showtext1", "Aboutus1", "Exit1",
+                             "Saveproject1", "Saveasmetafile1", "SaveasPDF1", "SaveasSVG1",
+                             "Print1"}) {
       QVERIFY2(w->action(name)->isEnabled(), name);
+      QVERIFY2(w->action(name)->toolTip() != QString("Coming in a later version"), name);
     }
+    // The art of the wired engines is reachable: nothing of theirs waits for a later version.
+    for (const char* name : {"CircBox", "NotePadBtn", "BrowserBtn"}) {
+      QWidget* widget = w->panelView().widget(name);
+      if (widget == nullptr) widget = w->findChild<QWidget*>(name);
+      QVERIFY2(widget != nullptr && widget->isEnabled(), name);
+    }
+    QVERIFY(w->projectMenu()->isEnabled());
     QCOMPARE(w->action("Newpicture1")->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(w->action("Save1")->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(w->findChild<QAction*>("StartAction")->shortcut(), QKeySequence(Qt::Key_F5));
@@ -233,7 +242,7 @@ class PanelsTest : public QObject {
     test::TestWindow w;
     RollUpGroup* group = w->panelView().group("GroupBox3");
     QVERIFY(group);
-    QVERIFY(!group->rolledUp());
+    group->setRolledUp(false);
     QSignalSpy spy(group, &RollUpGroup::rolledUpChanged);
     group->findChild<QToolButton*>("RollUpHeader")->click();
     QVERIFY(group->rolledUp());

@@ -1,0 +1,208 @@
+#include "gui/export_commands.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QThread>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <optional>
+
+#include "gui/divisions_dialog.h"
+#include "gui/gui_texts.h"
+#include "gui/main_window.h"
+#include "gui/print_options_dialog.h"
+#include "gui/qt_util.h"
+#include "gui/raster_viewer.h"
+#include "output/emf_export.h"
+#include "output/pdf_export.h"
+#include "output/svg_export.h"
+
+namespace rw {
+namespace {
+
+// The captions of the art each parameter panel makes, in ActivePanel order; the video and
+// tools panels make none.
+constexpr int kArtNames[] = {151, 152, 98, 114, 115, 36};
+
+constexpr const char* kSaveFileTitle = "Save file";
+constexpr const char* kPdfFilter = "Portable Document File (*.pdf)";
+constexpr const char* kMetafileFilter = "Windows enhanced metafiles (*.emf)";
+constexpr const char* kSvgFilter = "Scalable vector graphics (*.svg)";
+constexpr const char* kSvgProgressTitle = "Save as SVG (.svg)";
+constexpr const char* kNothingToPrint =
+    "There is nothing to print on this page yet; start its engine first.";
+
+}  // namespace
+
+ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), w_(window) {
+  setObjectName("ExportCommands");
+  choosePath_ = [this](const QString& title, const QString& folder, const QString& filter) {
+    return QFileDialog::getSaveFileName(&w_, title, folder, filter);
+  };
+}
+
+QString ExportCommands::text(int number) const { return qs(w_.ws_.LanguageText[number]); }
+
+QImage ExportCommands::activePicture() const {
+  const int page = static_cast<int>(w_.ws_.ActiveEngine) - 1;
+  if (page < MosViewerTab || page > DrawViewerTab) return {};
+  RasterViewer* v = w_.viewer(page);
+  return v != nullptr ? v->image() : QImage();
+}
+
+QString ExportCommands::artKind() const {
+  const int panel = w_.ws_.ActivePanel;
+  if (panel < 0 || panel >= static_cast<int>(std::size(kArtNames))) return {};
+  return text(kArtNames[panel]).trimmed();
+}
+
+bool ExportCommands::confirmExport(int question) {
+  return w_.confirm_(text(question).trimmed() + ": \"" + artKind() + "\".\r\n" +
+                     text(txt::ContinueQuestion));
+}
+
+// --- Metafile and SVG --------------------------------------------------------------------
+
+void ExportCommands::SaveAsMetaFile() {
+  if (w_.engineBusy()) return;
+  const QString path = choosePath_(kSaveFileTitle, qs(w_.ws_.folders.DocumentsFolder),
+                                   QString(kMetafileFilter) + ";;" + text(txt::AllFilesFilter));
+  if (path.isEmpty() || !confirmExport(52)) return;
+  saveMetafile(path);
+}
+
+void ExportCommands::SaveAsSvg() {
+  if (w_.engineBusy()) return;
+  const QString path = choosePath_(kSaveFileTitle, qs(w_.ws_.folders.DocumentsFolder),
+                                   QString(kSvgFilter) + ";;" + text(txt::AllFilesFilter));
+  if (path.isEmpty()) return;
+  saveSvg(path);
+}
+
+bool ExportCommands::saveMetafile(const QString& chosen) {
+  return runExport(Kind::Metafile, chosen);
+}
+bool ExportCommands::saveSvg(const QString& chosen) { return runExport(Kind::Svg, chosen); }
+bool ExportCommands::savePdf(const QString& chosen) { return runExport(Kind::Pdf, chosen); }
+
+// --- PDF ---------------------------------------------------------------------------------
+
+DivisionsDialog* ExportCommands::divisionsWindow() const { return divisions_; }
+PrintOptionsDialog* ExportCommands::printWindow() const { return print_; }
+
+bool ExportCommands::divisionsOpen() const { return divisions_ && divisions_->isVisible(); }
+
+void ExportCommands::SaveAsPDFFile() {
+  if (divisionsOpen() || w_.engineBusy()) return;
+  if (!confirmExport(101)) return;
+  // A new window each time, so its captions follow the language.
+  if (divisions_) divisions_->deleteLater();
+  divisions_ = new DivisionsDialog(w_.ws_.panel, w_.ws_.LanguageText, &w_);
+  connect(divisions_, &DivisionsDialog::chosen, this, &ExportCommands::onDivisionsChosen);
+  divisions_->move(w_.frameGeometry().center() - divisions_->rect().center());
+  divisions_->show();
+  divisions_->raise();
+  divisions_->activateWindow();
+}
+
+void ExportCommands::onDivisionsChosen(bool ok) {
+  if (!ok || w_.engineBusy()) return;
+  const QString path = choosePath_(kSaveFileTitle, qs(w_.ws_.folders.DocumentsFolder),
+                                   QString(kPdfFilter) + ";;" + text(txt::AllFilesFilter));
+  if (!path.isEmpty()) savePdf(path);
+}
+
+// --- The run -----------------------------------------------------------------------------
+
+bool ExportCommands::runExport(Kind kind, const QString& chosen) {
+  if (w_.engineBusy() || chosen.isEmpty()) return false;
+  Export write;
+  QString title;
+  switch (kind) {
+    case Kind::Pdf:
+      write = [](const Workspace& ws, int w, int h, const std::string& c, RunContext* r) {
+        return SavePDF(ws, w, h, c, r);
+      };
+      title = text(101).trimmed();
+      break;
+    case Kind::Metafile:
+      write = [](const Workspace& ws, int w, int h, const std::string& c, RunContext* r) {
+        return rw::SaveAsMetaFile(ws, w, h, c, r);
+      };
+      title = text(52).trimmed();
+      break;
+    case Kind::Svg:
+      write = [](const Workspace& ws, int w, int h, const std::string& c, RunContext* r) {
+        return rw::SaveAsSvg(ws, w, h, c, r);
+      };
+      title = kSvgProgressTitle;
+      break;
+  }
+  // The exports cut the picture the active view shows (none on the other pages).
+  const QSize size = activePicture().size();
+  const int width = std::max(0, size.width());
+  const int height = std::max(0, size.height());
+
+  GuiRunContext* ctx = w_.beginRun(title);
+  auto outcome = std::make_shared<std::optional<Result<std::vector<std::string>>>>();
+  const std::string target = ss(chosen);
+  const Workspace& ws = w_.ws_;
+  w_.runThread_ = QThread::create([outcome, write, &ws, width, height, target, ctx] {
+    outcome->emplace(write(ws, width, height, target, ctx));
+  });
+  w_.runThread_->setObjectName("EngineThread");
+  connect(w_.runThread_, &QThread::finished, this, [this, outcome, kind] {
+    w_.finishRun();
+    Result<std::vector<std::string>> result = std::move(**outcome);
+    if (!result) {
+      const bool cancelled = result.message() == kExportCancelled;
+      w_.statusPanel_->setText(text(cancelled ? txt::Cancelled : txt::Ready));
+      if (!cancelled) w_.showError(qs(result.message()));
+      emit exportFinished(false, {});
+      return;
+    }
+    QStringList files;
+    for (const std::string& f : *result) files << qs(f);
+    if (!files.isEmpty()) {
+      QString shown = files.first();
+      if (files.size() > 1) shown += QString(" .. %1").arg(QFileInfo(files.last()).fileName());
+      w_.statusPanel_->setText(text(txt::Saved) + ": " + shown);
+    }
+    // A single document opens in the desktop's viewer; the pieces of a poster do not.
+    if (kind == Kind::Pdf && result->size() == 1) w_.openResultFile(result->front());
+    emit exportFinished(true, files);
+  });
+  w_.runThread_->start();
+  return true;
+}
+
+// --- Printing ----------------------------------------------------------------------------
+
+void ExportCommands::PrintBitmap() {
+  if (w_.engineBusy()) return;
+  const QImage picture = w_.ws_.ResultMade ? activePicture() : QImage();
+  if (picture.width() < 1) {
+    w_.notice_(kNothingToPrint);
+    return;
+  }
+  if (!print_) {
+    print_ = new PrintOptionsDialog(w_.ws_.LanguageText, &w_);
+    connect(print_, &PrintOptionsDialog::printFailed, this,
+            [this](const QString& message) { w_.showError(message); });
+    connect(print_, &PrintOptionsDialog::printed, this,
+            [this] { w_.statusPanel_->setText(text(txt::Ready)); });
+  }
+  print_->applyTexts(w_.ws_.LanguageText);
+  print_->initiate(picture);
+  if (!print_->isVisible()) {
+    print_->move(w_.frameGeometry().center() - print_->rect().center());
+    print_->show();
+  }
+  print_->raise();
+  print_->activateWindow();
+}
+
+}  // namespace rw
