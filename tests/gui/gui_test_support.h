@@ -51,6 +51,7 @@ struct TestWindow {
   QStringList errors;
   QStringList questions;
   QStringList notices;
+  QStringList warnings;
   QStringList opened;  // files the window asked the desktop to open
   bool answer = true;
 
@@ -62,6 +63,7 @@ struct TestWindow {
       return answer;
     });
     window->setNoticeHandler([this](const QString& m) { notices << m; });
+    window->setWarningHandler([this](const QString& m) { warnings << m; });
     window->setDesktopOpener([this](const std::string& path) { opened << QString::fromStdString(path); });
     window->setProjectNameAsker([] { return std::optional<QString>(); });
   }
