@@ -83,6 +83,8 @@ class Workspace {
   // The picture reduced to twice its thumbnail size: the untouched base of the thumbnail and
   // the colour-correction preview.
   Bitmap32 PreviewView;
+  // The thumbnail copy is made only where a window shows it; the command line turns it off.
+  bool KeepPreview = true;
 
   // Density mask painting: the mask layer laid over the picture (grey, source size; empty
   // means untouched white), its one undo step, the tool and the pen.

@@ -116,6 +116,7 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
 Status prepareWorkspace(Workspace& ws, const CommonOptions& options,
                         const std::function<Status(Workspace&, const std::string&)>& openPicture) {
   ws.resolveFolders();
+  ws.KeepPreview = false;
   if (options.project) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(*options.project, ec)) {

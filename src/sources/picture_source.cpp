@@ -45,13 +45,15 @@ Status adoptPicture(Workspace& ws, const std::string& path, Result<Bitmap32> dec
       p[i] = argb(a, flatten(redOf(p[i])), flatten(greenOf(p[i])), flatten(blueOf(p[i])));
       m[i] = argb(255, a, a, a);
     }
-    int pw = 0, ph = 0;
-    previewSize(picture.width(), picture.height(), pw, ph);
-    if (!resampleLinear(picture, preview, pw, ph)) {
-      return Status::error("Not enough memory to open the picture '" + path + "'.");
+    if (ws.KeepPreview) {
+      int pw = 0, ph = 0;
+      previewSize(picture.width(), picture.height(), pw, ph);
+      if (!resampleLinear(picture, preview, pw, ph)) {
+        return Status::error("Not enough memory to open the picture '" + path + "'.");
+      }
+      Color32* v = preview.data();
+      for (std::size_t i = 0; i < preview.pixelCount(); ++i) v[i] |= 0xFF000000u;
     }
-    Color32* v = preview.data();
-    for (std::size_t i = 0; i < preview.pixelCount(); ++i) v[i] |= 0xFF000000u;
   } catch (const std::bad_alloc&) {
     return Status::error("Not enough memory to open the picture '" + path + "'.");
   }
