@@ -135,7 +135,7 @@ TEST_F(ProjectFileTest, NamesMustStayInTheProjectsFolder) {
 }
 
 TEST_F(ProjectFileTest, ListsEveryProjectAndPicksDefault) {
-  for (int i = 0; i < 30; ++i) writeFile("p" + std::to_string(100 + i) + ".mpr", "");
+  for (int i = 0; i < 30; ++i) writeFile(std::string("p").append(std::to_string(100 + i)).append(".mpr"), "");
   writeFile("notes.txt", "");
   auto projects = listProjects(ws);
   EXPECT_EQ(projects.size(), 30u);  // more than 24 are all listed
