@@ -146,10 +146,8 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
   // just below 127.5 and round the wrong way.
   const int cut = Round(s.CutOff * 255 / 100.0);
 
-  work = source;
-  // Without memory for the reduction the work raster keeps the source's size; reading it
-  // as the cell grid would run past its end, so the rows stay empty instead.
-  if (!resampleLanczos(work, columns, rows)) work.release();
+  // Without memory for the reduction the rows stay empty rather than reading a wrong grid.
+  if (!resampleLanczos(source, work, columns, rows)) work.release();
   PreProcess(work, in.panel);
   if (in.reportProgress) run.setMaximum(rows);
 
@@ -235,8 +233,7 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
     const Color32 background = result.empty() ? 0xFFFFFFFFu : result.pixel(0, 0);
     result.setSize(columns * 8, rows * 16, background);
   }
-  work = source;
-  if (!resampleLanczos(work, columns, 2 * rows)) work.release();  // as in character mode
+  if (!resampleLanczos(source, work, columns, 2 * rows)) work.release();  // as in character mode
   if (in.reportProgress) run.setMaximum(2 * rows);
 
   const Bitmap32& strip = BlockGlyphStrip();
