@@ -35,15 +35,15 @@ class EmfTextCanvas : public TextCanvas {
   }
 
   Status text(const TextRun& run) override {
-    const FontSpec& spec = run.font;
+    const FontSpec& wanted = run.font;
     EmfFont font;
-    font.face = spec.face;
+    font.face = wanted.face;
     font.height = -run.em;
     font.escapement = -run.angle;
     // The rotated path builds its own font: weight 800 when bold, else the default.
-    font.weight = run.rotated ? (spec.bold ? 800 : 0) : (spec.bold ? 700 : 400);
-    font.italic = spec.italic;
-    font.underline = spec.underline;
+    font.weight = run.rotated ? (wanted.bold ? 800 : 0) : (wanted.bold ? 700 : 400);
+    font.italic = wanted.italic;
+    font.underline = wanted.underline;
     const auto key = std::make_tuple(font.height, font.escapement, font.weight);
     ++clock_;
     auto it = fonts_.find(key);
@@ -66,9 +66,9 @@ class EmfTextCanvas : public TextCanvas {
       out_.selectObject(it->second.handle);
       selected_ = it->second.handle;
     }
-    if (color_ != spec.color) {
-      out_.setTextColor(spec.color);
-      color_ = spec.color;
+    if (color_ != wanted.color) {
+      out_.setTextColor(wanted.color);
+      color_ = wanted.color;
     }
     out_.textOut(run.x, run.y, run.text, run.advances, boundsOf(run));
     return Status::ok();
