@@ -33,23 +33,13 @@ int runAsciiCommand(const std::vector<std::string>& args) {
   std::vector<std::string> rest;
   Result<CommonOptions> options = parseCommonOptions(args, rest);
   if (!options) return fail(options.message());
-  std::optional<std::string> txtFile;
-  std::optional<std::string> htmlFile;
+  TextResultOptions textResults;
   for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == "--txt" && i + 1 < rest.size()) {
-      txtFile = rest[++i];
-    } else if (rest[i] == "--html" && i + 1 < rest.size()) {
-      htmlFile = rest[++i];
-    } else {
+    if (!textResults.take(rest, i)) {
       return fail("Unknown option '" + rest[i] + "' for ascii (see runeweave --help).");
     }
   }
-  if (!options->output && !options->placed && !txtFile && !htmlFile && !options->saveProject &&
-      !options->writesVectorArt()) {
-    return fail(
-        "Nothing to write: give -o, --txt, --html, --placed, --pdf, --emf, --svg or "
-        "--save-project.");
-  }
+  if (Status s = textResults.requireOutput(*options); !s) return fail(s.message());
 
   Workspace ws;
   TextRenderer text;
@@ -75,12 +65,7 @@ int runAsciiCommand(const std::vector<std::string>& args) {
 
   OutputFiles out;
   if (Status s = stageCommonOutputs(out, *options, ws, &run->picture); !s) return fail(s.message());
-  if (txtFile) {
-    if (Status s = out.lines(*txtFile, ws.ResultTextLines); !s) return fail(s.message());
-  }
-  if (htmlFile) {
-    if (Status s = out.lines(*htmlFile, ws.ResultHtmlLines); !s) return fail(s.message());
-  }
+  if (Status s = textResults.stage(out, ws); !s) return fail(s.message());
   if (Status s = out.commit(); !s) return fail(s.message());
   return 0;
 }

@@ -48,6 +48,38 @@ Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const 
   return Status::ok();
 }
 
+bool TextResultOptions::take(const std::vector<std::string>& rest, std::size_t& i) {
+  if (i + 1 >= rest.size()) return false;
+  if (rest[i] == "--txt") {
+    txt = rest[++i];
+  } else if (rest[i] == "--html") {
+    html = rest[++i];
+  } else {
+    return false;
+  }
+  return true;
+}
+
+Status TextResultOptions::requireOutput(const CommonOptions& options) const {
+  if (options.output || options.placed || txt || html || options.saveProject ||
+      options.writesVectorArt()) {
+    return Status::ok();
+  }
+  return Status::error(
+      "Nothing to write: give -o, --txt, --html, --placed, --pdf, --emf, --svg or "
+      "--save-project.");
+}
+
+Status TextResultOptions::stage(OutputFiles& out, const Workspace& ws) const {
+  if (txt) {
+    if (Status s = out.lines(*txt, ws.ResultTextLines); !s) return s;
+  }
+  if (html) {
+    if (Status s = out.lines(*html, ws.ResultHtmlLines); !s) return s;
+  }
+  return Status::ok();
+}
+
 std::string samplePicturePath(const Workspace& ws) {
   return ws.folders.ShippedDataFolder + "/samples/Runeweave_E.jpg";
 }

@@ -55,6 +55,19 @@ Status useWebText(Workspace& ws, const std::string& address);
 // "t_paper.jpg"), grey when BlackWhiteBox is set. Installs the shipped textures first.
 Result<Bitmap32> loadTexture(Workspace& ws, const std::string& nameOrPath);
 
+// --txt and --html of the commands that give text results.
+struct TextResultOptions {
+  std::optional<std::string> txt;
+  std::optional<std::string> html;
+
+  // Takes "--txt FILE" or "--html FILE" at rest[i] (moving i past its value); false when
+  // rest[i] is neither.
+  bool take(const std::vector<std::string>& rest, std::size_t& i);
+  // Refuses a run whose options name no output at all.
+  Status requireOutput(const CommonOptions& options) const;
+  Status stage(OutputFiles& out, const Workspace& ws) const;
+};
+
 // Where the shipped samples are.
 std::string samplePicturePath(const Workspace& ws);
 std::string sampleTextPath(const Workspace& ws);

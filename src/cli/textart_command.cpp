@@ -41,16 +41,13 @@ int runTextArtCommand(const std::vector<std::string>& args) {
   std::vector<std::string> rest;
   Result<CommonOptions> options = parseCommonOptions(args, rest);
   if (!options) return fail(options.message());
-  std::optional<std::string> txtFile;
-  std::optional<std::string> htmlFile;
+  TextResultOptions textResults;
   std::optional<std::string> macroFont;
   std::optional<std::string> microFont;
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const bool hasValue = i + 1 < rest.size();
-    if (rest[i] == "--txt" && hasValue) {
-      txtFile = rest[++i];
-    } else if (rest[i] == "--html" && hasValue) {
-      htmlFile = rest[++i];
+    if (textResults.take(rest, i)) {
+      continue;
     } else if (rest[i] == "--macro-font" && hasValue) {
       macroFont = rest[++i];
     } else if (rest[i] == "--micro-font" && hasValue) {
@@ -59,12 +56,7 @@ int runTextArtCommand(const std::vector<std::string>& args) {
       return fail("Unknown option '" + rest[i] + "' for textart (see runeweave --help).");
     }
   }
-  if (!options->output && !options->placed && !txtFile && !htmlFile && !options->saveProject &&
-      !options->writesVectorArt()) {
-    return fail(
-        "Nothing to write: give -o, --txt, --html, --placed, --pdf, --emf, --svg or "
-        "--save-project.");
-  }
+  if (Status s = textResults.requireOutput(*options); !s) return fail(s.message());
 
   Workspace ws;
   // The font lists are filled (with their random start) before any --set picks an item.
@@ -93,12 +85,7 @@ int runTextArtCommand(const std::vector<std::string>& args) {
 
   OutputFiles out;
   if (Status s = stageCommonOutputs(out, *options, ws, &run->picture); !s) return fail(s.message());
-  if (txtFile) {
-    if (Status s = out.lines(*txtFile, ws.ResultTextLines); !s) return fail(s.message());
-  }
-  if (htmlFile) {
-    if (Status s = out.lines(*htmlFile, ws.ResultHtmlLines); !s) return fail(s.message());
-  }
+  if (Status s = textResults.stage(out, ws); !s) return fail(s.message());
   if (Status s = out.commit(); !s) return fail(s.message());
   return 0;
 }

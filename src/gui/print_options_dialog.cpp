@@ -31,17 +31,6 @@ constexpr int kThumbnailSide = 2 * kPreviewSide;
 constexpr int kOutlineInset = 5;
 constexpr int kLeftPanelSide = kPageOutlineSide + 2 * kOutlineInset;
 
-Bitmap32 toBitmap(const QImage& image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-  Bitmap32 out(rgb.width(), rgb.height());
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto* src = reinterpret_cast<const Color32*>(rgb.constScanLine(y));
-    Color32* dst = out.row(y);
-    for (int x = 0; x < rgb.width(); ++x) dst[x] = src[x] | 0xFF000000u;
-  }
-  return out;
-}
-
 QString caption(const LanguageTexts& texts, int number) { return qs(texts[number]).trimmed(); }
 
 }  // namespace

@@ -20,6 +20,8 @@ inline std::string ss(const QString& text) { return text.toStdString(); }
 // The raster as an opaque picture: glyph pixels carry alpha 0 by design, which a viewer
 // must not show as holes.
 QImage toQImage(const Bitmap32& raster);
+// A picture as an opaque raster.
+Bitmap32 toBitmap(const QImage& image);
 
 inline QColor fromWinColor(WinColor c) {
   return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),

@@ -1,17 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of `runeweave ascii`: the three results, block mode, the export rules.
 # Usage: ascii_test.sh RUNEWEAVE_BINARY SOURCE_DIR
-set -u
-bin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export RUNEWEAVE_HOME=$work/home
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/cli_checks.sh" "$@"
 
 "$bin" ascii --seed 1 -o "$work/a.png" --txt "$work/a.txt" --html "$work/a.htm" 2>/dev/null
 check "character mode exits 0" test $? -eq 0
@@ -41,4 +31,4 @@ assert d[6:11] == b"JFIF\0" and d[13] == 1 and int.from_bytes(d[14:16], "big") =
 "$bin" ascii --seed 1 >/dev/null 2>"$work/err"
 check "nothing to write is an error" test $? -ne 0
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+finish

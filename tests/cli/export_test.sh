@@ -1,19 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end checks of the vector exports --pdf, --emf and --svg on the engine commands.
 # Usage: export_test.sh RUNEWEAVE_BINARY SOURCE_DIR
-set -u
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export RUNEWEAVE_HOME=$work/home
-failures=0
+source "$(dirname "$0")/cli_checks.sh" "$@"
 
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
 have() { command -v "$1" >/dev/null 2>&1; }
 pdf_field() { pdfinfo "$1" 2>/dev/null | sed -n "s/^$2: *//p"; }
 emf_signature() { dd if="$1" bs=1 skip=40 count=4 2>/dev/null; }
@@ -71,4 +60,4 @@ check "missing metafile folder: the PDF pieces are not written either" test ! -e
 check "--pdf without a file fails" test $? -ne 0
 check "no staging files are left" test -z "$(find "$work" -name '*.staged*' -o -name '*.part-*')"
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+finish

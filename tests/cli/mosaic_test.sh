@@ -1,20 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of `runeweave mosaic` on the built-in samples and on broken input.
 # Usage: mosaic_test.sh RUNEWEAVE_BINARY SOURCE_DIR
-set -u
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export RUNEWEAVE_HOME=$work/home
-failures=0
-
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"; }
+source "$(dirname "$0")/cli_checks.sh" "$@"
 
 # The built-in sample, every output the command offers.
 "$bin" mosaic --seed 7 -o "$work/a.png" --placed "$work/a.csv" --rows "$work/a.txt" 2>"$work/err"
@@ -132,4 +119,4 @@ expect_failure "--url other scheme" "$work/w2.png" --url "file:///etc/passwd" -o
 expect_failure "--url with --text" "$work/w3.png" --url "http://127.0.0.1:$port/page.html" --text "$work/empty.txt" -o "$work/w3.png"
 kill $server 2>/dev/null
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+finish

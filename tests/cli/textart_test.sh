@@ -2,17 +2,8 @@
 # End-to-end checks of `runeweave textart`: the three results, own and fixed characters,
 # HTML escaping, the size guard and the refusals.
 # Usage: textart_test.sh RUNEWEAVE_BINARY SOURCE_DIR
-set -u
-bin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export RUNEWEAVE_HOME=$work/home
-failures=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "$0")/cli_checks.sh" "$@"
+
 fonts=(--macro-font "Liberation Sans" --micro-font "Liberation Mono")
 rows() { sed -n '/^<pre>\r$/,/^<\/pre>\r$/p' "$1" | sed '1d;$d'; }
 
@@ -58,4 +49,4 @@ expect_failure "nothing to write" "$work/e5.txt" --set ASCIIText=Hi
 "$bin" textart --set "ASCIIText=$(printf '%0255d' 0)" "${fonts[@]}" --txt "$work/f.txt" 2>/dev/null
 check "255 characters run" test -s "$work/f.txt"
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+finish

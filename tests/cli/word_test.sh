@@ -2,18 +2,7 @@
 # End-to-end checks of `runeweave word`: the picture and placed list, repeatable runs, the
 # refusal of short texts and of broken input.
 # Usage: word_test.sh RUNEWEAVE_BINARY SOURCE_DIR
-set -u
-bin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export RUNEWEAVE_HOME=$work/home
-failures=0
-check() {  # check DESCRIPTION CONDITION...
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
-png_size() { python3 -c 'import struct,sys; d=open(sys.argv[1],"rb").read(24); print(*struct.unpack(">II", d[16:24]))' "$1"; }
+source "$(dirname "$0")/cli_checks.sh" "$@"
 
 # One word per line, 80 lines.
 for i in $(seq 1 80); do printf 'word%s\r\n' "$(printf '%*s' $((i % 9)) '' | tr ' ' 'x')"; done >"$work/words.txt"
@@ -56,4 +45,4 @@ expect_failure "nothing to write" "$work/e2.png" --text "$work/words.txt"
 expect_failure "unknown option" "$work/e3.png" --text "$work/words.txt" --rows x -o "$work/e3.png"
 expect_failure "missing picture" "$work/e4.png" --picture "$work/none.png" --text "$work/words.txt" -o "$work/e4.png"
 
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+finish

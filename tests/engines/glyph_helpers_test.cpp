@@ -13,6 +13,7 @@
 #include "app/random.h"
 #include "platform/bitmap32.h"
 #include "platform/font.h"
+#include "support/ink_box.h"
 
 namespace rw {
 namespace {
@@ -35,25 +36,8 @@ FontSpec drawFont() {  // the draw-art font: Courier New 11 pt bold
   return f;
 }
 
-struct InkBox {
-  int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-  int count = 0;
-};
-
-InkBox inkOf(const Bitmap32& b) {
-  InkBox box;
-  for (int y = 0; y < b.height(); ++y) {
-    for (int x = 0; x < b.width(); ++x) {
-      if (b.pixel(x, y) == kWhite) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y);
-      ++box.count;
-    }
-  }
-  return box;
-}
+using test::InkBox;
+using test::inkOf;
 
 // First inked row within columns [from, to).
 int firstInkRow(const Bitmap32& b, int from, int to) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ink_box.h"
+
 // Glyph shapes depend on the fonts installed; ctest pins them with tests/fonts.conf
 // (Liberation, DejaVu, Droid Sans Fallback, FreeFont, Baekmuk).
 
@@ -16,32 +18,9 @@ namespace {
 
 constexpr Color32 kPaper = 0xFFFFFFFFu;
 
-struct InkBox {
-  int left = INT_MAX;
-  int top = INT_MAX;
-  int right = INT_MIN;   // inclusive
-  int bottom = INT_MIN;  // inclusive
-  int count = 0;
-  bool empty() const { return count == 0; }
-  int width() const { return empty() ? 0 : right - left + 1; }
-  int height() const { return empty() ? 0 : bottom - top + 1; }
-};
+using test::InkBox;
 
-// Pixels that differ from `paper`.
-InkBox inkOf(const Bitmap32& b, Color32 paper = kPaper) {
-  InkBox box;
-  for (int y = 0; y < b.height(); ++y) {
-    for (int x = 0; x < b.width(); ++x) {
-      if (b.pixel(x, y) == paper) continue;
-      box.left = std::min(box.left, x);
-      box.right = std::max(box.right, x);
-      box.top = std::min(box.top, y);
-      box.bottom = std::max(box.bottom, y);
-      ++box.count;
-    }
-  }
-  return box;
-}
+InkBox inkOf(const Bitmap32& b, Color32 paper = kPaper) { return test::inkOf(b, paper); }
 
 // The inked pixels cropped to their box, as a mask, to compare glyph shapes.
 std::vector<bool> inkMask(const Bitmap32& b, const InkBox& box) {

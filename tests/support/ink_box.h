@@ -1,0 +1,44 @@
+// Where a test picture is inked: the rectangle around every pixel that matches.
+#pragma once
+
+#include <algorithm>
+
+#include "platform/bitmap32.h"
+
+namespace rw::test {
+
+struct InkBox {
+  int left = 0;
+  int top = 0;
+  int right = -1;   // inclusive
+  int bottom = -1;  // inclusive
+  int count = 0;    // matching pixels
+  bool empty() const { return count == 0; }
+  int width() const { return empty() ? 0 : right - left + 1; }
+  int height() const { return empty() ? 0 : bottom - top + 1; }
+  double centreX() const { return (left + right + 1) / 2.0; }
+  double centreY() const { return (top + bottom + 1) / 2.0; }
+};
+
+template <typename Match>
+InkBox inkBox(const Bitmap32& picture, Match ink) {
+  InkBox box{picture.width(), picture.height(), -1, -1, 0};
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      if (!ink(picture.pixel(x, y))) continue;
+      box.left = std::min(box.left, x);
+      box.right = std::max(box.right, x);
+      box.top = std::min(box.top, y);
+      box.bottom = std::max(box.bottom, y);
+      ++box.count;
+    }
+  }
+  return box;
+}
+
+// Pixels that differ from the paper colour.
+inline InkBox inkOf(const Bitmap32& picture, Color32 paper = 0xFFFFFFFFu) {
+  return inkBox(picture, [paper](Color32 c) { return c != paper; });
+}
+
+}  // namespace rw::test
