@@ -1,6 +1,7 @@
 #include "platform/http_fetch.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,12 +10,46 @@
 namespace rw {
 namespace {
 
-void initialiseCurlOnce() {
-  static const bool done = [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    return true;
+// libcurl and its TLS, Kerberos and LDAP libraries take longer to load than most whole
+// runs of the command line need, and only web text uses them: they are loaded at the first
+// fetch instead of at start-up. The header still gives the types and constants.
+struct CurlLibrary {
+  CURLcode (*global_init)(long) = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easy_perform)(CURL*) = nullptr;
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+  void (*easy_cleanup)(CURL*) = nullptr;
+  const char* (*easy_strerror)(CURLcode) = nullptr;
+
+  bool loaded() const { return easy_strerror != nullptr; }
+};
+
+template <typename Function>
+bool bindSymbol(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+const CurlLibrary& curlLibrary() {
+  static const CurlLibrary curl = [] {
+    CurlLibrary c;
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return c;
+    CurlLibrary bound;
+    if (bindSymbol(library, "curl_global_init", bound.global_init) &&
+        bindSymbol(library, "curl_easy_init", bound.easy_init) &&
+        bindSymbol(library, "curl_easy_setopt", bound.easy_setopt) &&
+        bindSymbol(library, "curl_easy_perform", bound.easy_perform) &&
+        bindSymbol(library, "curl_easy_getinfo", bound.easy_getinfo) &&
+        bindSymbol(library, "curl_easy_cleanup", bound.easy_cleanup) &&
+        bindSymbol(library, "curl_easy_strerror", bound.easy_strerror) &&
+        bound.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {
+      c = bound;
+    }
+    return c;
   }();
-  (void)done;
+  return curl;
 }
 
 struct Sink {
@@ -45,7 +80,7 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
 }
 
 struct CurlDeleter {
-  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+  void operator()(CURL* c) const { curlLibrary().easy_cleanup(c); }
 };
 
 }  // namespace
@@ -74,8 +109,13 @@ FetchReply fetchUrl(const std::string& address, const FetchLimits& limits) {
     reply.detail = "only http:// and https:// addresses can be read";
     return reply;
   }
-  initialiseCurlOnce();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  const CurlLibrary& api = curlLibrary();
+  if (!api.loaded()) {
+    reply.failure = FetchFailure::Network;
+    reply.detail = "the HTTP client library (libcurl 4) is not installed";
+    return reply;
+  }
+  std::unique_ptr<CURL, CurlDeleter> curl(api.easy_init());
   if (!curl) {
     reply.failure = FetchFailure::Network;
     reply.detail = "the HTTP client could not start";
@@ -84,24 +124,24 @@ FetchReply fetchUrl(const std::string& address, const FetchLimits& limits) {
   Sink sink{&reply.body, limits.maxBytes};
   char errorBuffer[CURL_ERROR_SIZE] = {};
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, limits.maxRedirects)));
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+  api.easy_setopt(c, CURLOPT_URL, address.c_str());
+  api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, limits.maxRedirects)));
+  api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+  api.easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
   // Signals would disturb the caller's threads; time-outs work without them.
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-  curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Runeweave Pro");
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+  api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  api.easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+  api.easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+  api.easy_setopt(c, CURLOPT_USERAGENT, "Runeweave Pro");
+  api.easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
+  api.easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  api.easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
 
-  const CURLcode code = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+  const CURLcode code = api.easy_perform(c);
+  api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
   if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
     reply.failure = FetchFailure::TooLarge;
     reply.detail = limits.maxBytes >= 1024 * 1024
@@ -113,7 +153,7 @@ FetchReply fetchUrl(const std::string& address, const FetchLimits& limits) {
   }
   if (code != CURLE_OK) {
     reply.failure = FetchFailure::Network;
-    reply.detail = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
+    reply.detail = errorBuffer[0] != '\0' ? errorBuffer : api.easy_strerror(code);
     reply.body.clear();
     return reply;
   }
