@@ -10,7 +10,7 @@ namespace rw {
 
 namespace {
 constexpr std::size_t kHugePage = 2u << 20;
-constexpr std::size_t kHugeThreshold = 8u << 20;
+constexpr std::size_t kHugeThreshold = 2u << 20;
 }  // namespace
 
 void* allocateRasterMemory(std::size_t bytes) {
@@ -35,6 +35,15 @@ void Bitmap32::setSize(int width, int height, Color32 fill) {
   height_ = std::max(0, height);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+  if (pixels_.capacity() > pixels_.size() * 2 + 1024) pixels_.shrink_to_fit();
+}
+
+void Bitmap32::setSizeUnfilled(int width, int height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+  pixels_.clear();
+  pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
   if (pixels_.capacity() > pixels_.size() * 2 + 1024) pixels_.shrink_to_fit();
 }
 

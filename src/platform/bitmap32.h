@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace rw {
@@ -33,6 +35,16 @@ struct RasterAllocator {
   void deallocate(T* p, std::size_t n);
   template <typename U>
   bool operator==(const RasterAllocator<U>&) const { return true; }
+  // A value-less construction leaves a pixel unset, so a decoder that writes every pixel
+  // does not pay for a fill first; setSize fills explicitly.
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 };
 
 void* allocateRasterMemory(std::size_t bytes);
@@ -54,6 +66,8 @@ class Bitmap32 {
 
   // Resizes and fills every pixel with `fill`; a negative size counts as 0.
   void setSize(int width, int height, Color32 fill = 0);
+  // Resizes and leaves the pixels unset, for writers that set every one of them.
+  void setSizeUnfilled(int width, int height);
   void clear(Color32 fill);
   // Frees the pixel memory as well as forgetting the size.
   void release();

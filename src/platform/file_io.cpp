@@ -83,7 +83,7 @@ Status AtomicFileWriter::open() {
     ::close(fd);
     return fail(std::strerror(e));
   }
-  buffer_ = std::make_unique<char[]>(kBufferSize);
+  buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
   return Status::ok();
 }

@@ -30,7 +30,7 @@ class AtomicFileWriter {
   Status commit();
 
  private:
-  static constexpr std::size_t kBufferSize = 1 << 20;
+  static constexpr std::size_t kBufferSize = 64 << 10;
   void discard();
   std::string writeError(const std::string& why) const;
 

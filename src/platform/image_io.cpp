@@ -73,9 +73,14 @@ Status checkSize(const std::string& path, std::int64_t w, std::int64_t h) {
   return Status::ok();
 }
 
-Status allocate(const std::string& path, Bitmap32& out, int w, int h) {
+// `filled` is for decoders that may leave pixels unwritten (run-length BMP).
+Status allocate(const std::string& path, Bitmap32& out, int w, int h, bool filled = false) {
   try {
-    out.setSize(w, h, 0);
+    if (filled) {
+      out.setSize(w, h, 0);
+    } else {
+      out.setSizeUnfilled(w, h);
+    }
   } catch (const std::bad_alloc&) {
     out.release();
     return Status::error(readError(path, "not enough memory for a " + std::to_string(w) + " x " +
@@ -589,7 +594,7 @@ Result<Bitmap32> readBmp(FILE* f, std::uint64_t fileSize, const std::string& pat
   }
 
   Bitmap32 out;
-  if (Status s = allocate(path, out, w, h); !s) return s;
+  if (Status s = allocate(path, out, w, h, true); !s) return s;
   auto rowOf = [&](int fileRow) { return out.row(info.topDown ? fileRow : h - 1 - fileRow); };
 
   if (rle) {
