@@ -23,7 +23,7 @@ struct TextOnlyDecode {
         asciiGridFor(self->ws->panel, self->ws->ArtFont, *self->text, width, height);
     // Block mode samples two points per cell vertically.
     const int samplesPerRow = self->ws->panel.checked("BlokBox") ? 2 : 1;
-    return {2 * columns, 2 * samplesPerRow * rows};
+    return {columns, samplesPerRow * rows};
   }
 };
 
@@ -49,8 +49,8 @@ int runAsciiCommand(const std::vector<std::string>& args) {
   outputs.drawPicture =
       options->output.has_value() || options->placed.has_value() || options->writesVectorArt();
   // Without a picture to draw, only the character grid matters: a large JPEG is then decoded
-  // at a fraction of its size, still at least twice the grid, so the resampling that builds
-  // the grid keeps filtering the picture properly.
+  // at a fraction of its size, no smaller than the grid. The fraction is taken in the DCT
+  // domain, which averages every block, so the picture stays properly filtered.
   TextOnlyDecode reduced{&ws, &text, std::nullopt};
   const auto openReduced = [&reduced](Workspace& w, const std::string& path) {
     return OpenPictureReduced(w, path, &TextOnlyDecode::hint, &reduced);
@@ -59,11 +59,22 @@ int runAsciiCommand(const std::vector<std::string>& args) {
                                         : prepareWorkspace(ws, *options, openReduced);
   if (!prepared) return fail(prepared.message());
   outputs.pictureSize = reduced.pictureSize;
+
+  OutputFiles out;
+  // The HTML page goes to its file row by row while the art is made.
+  std::optional<ResultLinesFile> htmlFile;
+  if (textResults.html) {
+    htmlFile.emplace(out.stageStream(*textResults.html));
+    outputs.htmlRows = [&htmlFile](std::string_view line) { htmlFile->add(line); };
+    textResults.html.reset();
+  }
   TerminalProgress progress;
   Result<AsciiArtResult> run = StartASCIIArt(ws, progress, text, outputs);
   if (!run) return fail(run.message());
+  if (htmlFile) {
+    if (Status s = out.streamWritten(htmlFile->finish()); !s) return fail(s.message());
+  }
 
-  OutputFiles out;
   if (Status s = stageCommonOutputs(out, *options, ws, &run->picture); !s) return fail(s.message());
   if (Status s = textResults.stage(out, ws); !s) return fail(s.message());
   if (Status s = out.commit(); !s) return fail(s.message());

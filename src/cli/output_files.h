@@ -29,6 +29,11 @@ class OutputFiles {
   Status pdf(const VectorArt& art, int divisions, int fontSizeBar, const std::string& path);
   Status metafile(const VectorArt& art, int divisions, int fontSizeBar, const std::string& path);
   Status svg(const VectorArt& art, int divisions, int fontSizeBar, const std::string& path);
+  // A file that a run writes while it works: stage it before the run and write the staging
+  // path returned; after the run, and before staging anything else, hand the outcome of the
+  // writing to streamWritten.
+  std::string stageStream(const std::string& path) { return stage(path); }
+  Status streamWritten(Status written) { return track(std::move(written)); }
   // Moves every staged file into place.
   Status commit();
 

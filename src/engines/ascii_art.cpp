@@ -76,19 +76,30 @@ CoverageTable MeasureCharacterCoverage(TextRenderer& text, const FontSpec& font)
   return table;
 }
 
-int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, int coverage,
-                       RandomGenerator& random) {
+AsciiCharacterPicker::AsciiCharacterPicker(const CoverageTable& table)
+    // A table without any spread (every coverage equal) has a single level: the first
+    // character stands for every darkness.
+    : flat_(table.back().value == table.front().value) {
+  int p = 0;
+  for (int target = 0; target < 256; ++target) {
+    while (p < 94 && table[p].value < target) ++p;
+    positionFor_[target] = static_cast<std::uint8_t>(std::min(p + 1, 94));
+  }
+}
+
+int AsciiCharacterPicker::pick(int darkness, int variance, int coverage,
+                               RandomGenerator& random) const {
   const int r = random(100);
-  // A table without any spread (every coverage equal) has a single level: the first
-  // character stands for every darkness.
-  if (table.back().value == table.front().value) return 1;
+  if (flat_) return 1;
   const int target = std::clamp(
       Round(((r - 50) * static_cast<double>(variance) / 50.0 + darkness) * coverage / 50.0), 0,
       255);
-  for (int p = 0; p < 94; ++p) {
-    if (table[p].value >= target) return p + 1;
-  }
-  return 94;
+  return positionFor_[target];
+}
+
+int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, int coverage,
+                       RandomGenerator& random) {
+  return AsciiCharacterPicker(table).pick(darkness, variance, coverage, random);
 }
 
 const Bitmap32& BlockGlyphStrip() {
@@ -123,12 +134,18 @@ namespace {
 
 int lightness(Color32 p) { return lightnessOf(p); }
 
-std::string utf8Char(char32_t c) {
-  // Only printable ASCII reaches here.
-  return std::string(1, static_cast<char>(c));
-}
+// The longest cell of a coloured HTML row: <font color=RRGGBB>&amp;</font>
+constexpr std::size_t kHtmlCellBytes = 31;
 
 }  // namespace
+
+void AsciiLines::addHtml(std::string line) {
+  if (htmlSink) {
+    htmlSink(line);
+  } else {
+    html.push_back(std::move(line));
+  }
+}
 
 void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
                            AsciiLines& lines, PlacedList& placed, RandomGenerator& random,
@@ -151,11 +168,13 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
   PreProcess(work, in.panel);
   if (in.reportProgress) run.setMaximum(rows);
 
+  const AsciiCharacterPicker picker(in.coverage);
   const int k = in.chaoticness;
   for (int y = 0; y < rows; ++y) {
     std::string textLine;
     std::string htmlLine;
     textLine.reserve(static_cast<std::size_t>(columns));
+    htmlLine.reserve(static_cast<std::size_t>(columns) * kHtmlCellBytes);
     for (int x = 0; x < columns && !work.empty(); ++x) {
       const Color32 p = work.pixel(x, y);
       const int darkness = 255 - lightness(p);
@@ -164,11 +183,10 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
         htmlLine += ' ';
         continue;
       }
-      char32_t c = in.coverage[static_cast<std::size_t>(
-                                   PickAsciiCharacter(in.coverage, darkness, s.Variance,
-                                                      s.Coverage, random) -
-                                   1)]
-                       .code;
+      char32_t c =
+          in.coverage[static_cast<std::size_t>(
+                          picker.pick(darkness, s.Variance, s.Coverage, random) - 1)]
+              .code;
       if (s.AvoidAngleBrackets) {
         if (c == U'<') c = U'=';
         if (c == U'>') c = U'?';
@@ -194,19 +212,23 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
           text.drawAntialiased(result, font, px, py, glyph, color);
         }
       }
-      const std::string ch8 = utf8Char(c);
-      textLine += ch8;
+      const char ascii = static_cast<char>(c);  // the table holds printable ASCII only
+      textLine += ascii;
       if (s.BlackWhiteHtml) {
-        htmlLine += htmlEscaped(ch8);
+        appendHtmlEscaped(htmlLine, std::string_view(&ascii, 1));
       } else {
-        htmlLine += "<font color=" + Color32ToHex(color) + ">" + htmlEscaped(ch8) + "</font>";
+        htmlLine += "<font color=";
+        appendColorHex(htmlLine, Color32ToColor(color));
+        htmlLine += '>';
+        appendHtmlEscaped(htmlLine, std::string_view(&ascii, 1));
+        htmlLine += "</font>";
       }
       if (in.drawPicture) {
         placed.RecordPlaced(px, py, in.charAngle, std::u32string(glyph), font.size, font.color);
       }
     }
     lines.text.push_back(std::move(textLine));
-    lines.html.push_back(std::move(htmlLine));
+    lines.addHtml(std::move(htmlLine));
     if (in.reportProgress) run.setPosition(y);
     if (!run.continueFlag()) {
       if (in.reportProgress) run.setPosition(0);
@@ -237,8 +259,8 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
   if (in.reportProgress) run.setMaximum(2 * rows);
 
   const Bitmap32& strip = BlockGlyphStrip();
-  lines.html.emplace_back("<div class=\"nfo\"><font size=\"4\">");
-  lines.html.emplace_back("<pre>");
+  lines.addHtml("<div class=\"nfo\"><font size=\"4\">");
+  lines.addHtml("<pre>");
   for (int n = 0; 2 * n < 2 * rows; ++n) {
     std::string htmlLine;
     for (int x = 0; x < columns && !work.empty(); ++x) {
@@ -278,7 +300,7 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
       }
       if (span) htmlLine += "</font>";
     }
-    lines.html.push_back(std::move(htmlLine));
+    lines.addHtml(std::move(htmlLine));
     if (in.reportProgress) run.setPosition(2 * n + 2);
     if (!run.continueFlag()) {
       if (in.reportProgress) run.setPosition(0);
@@ -286,8 +308,8 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
     }
     run.processEvents();
   }
-  lines.html.emplace_back("</font>");
-  lines.html.emplace_back("</div>");
+  lines.addHtml("</font>");
+  lines.addHtml("</div>");
 }
 
 namespace {
@@ -318,6 +340,12 @@ std::pair<int, int> asciiGridFor(const Panel& panel, const FontSpec& artFont, Te
 
 namespace {
 
+void addHtmlPad(AsciiLines& lines, int flag, const Workspace& ws, int tableColumns) {
+  std::vector<std::string> pad;
+  PrepareHTMLPad(pad, flag, ws.HtmlTextColor(), ws.BackgroundColor(), tableColumns);
+  for (std::string& line : pad) lines.addHtml(std::move(line));
+}
+
 Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
                                 const AsciiOutputs& outputs) {
   ws.placed.clear();
@@ -346,8 +374,8 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
 
   const CoverageTable coverage = MeasureCharacterCoverage(text, font);
   AsciiLines lines;
-  PrepareHTMLPad(lines.html, 1, ws.HtmlTextColor(), ws.BackgroundColor(),
-                 Round(static_cast<double>(width) / mWidth));
+  lines.htmlSink = outputs.htmlRows;
+  addHtmlPad(lines, 1, ws, Round(static_cast<double>(width) / mWidth));
   AsciiInputs in{settings, ws.panel, font, coverage};
   in.charAngle = ws.CharAngle;
   in.chaoticness = 0;  // only the movie renderer shakes ASCII characters
@@ -361,7 +389,7 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
                           run, ws.AsciiWorkBitmap);
   }
   out.completed = run.continueFlag();
-  PrepareHTMLPad(lines.html, 2, ws.HtmlTextColor(), ws.BackgroundColor(), 0);
+  addHtmlPad(lines, 2, ws, 0);
   ws.ResultTextLines = std::move(lines.text);
   ws.ResultHtmlLines = std::move(lines.html);
 

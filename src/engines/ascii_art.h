@@ -3,8 +3,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/run_context.h"
@@ -28,6 +31,17 @@ CoverageTable MeasureCharacterCoverage(TextRenderer& text, const FontSpec& font)
 // A position 1..94 of the table for a darkness 0..255, with the variance's random term.
 int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, int coverage,
                        RandomGenerator& random);
+
+// PickAsciiCharacter for a whole grid: the table is searched once for every target level.
+class AsciiCharacterPicker {
+ public:
+  explicit AsciiCharacterPicker(const CoverageTable& table);
+  int pick(int darkness, int variance, int coverage, RandomGenerator& random) const;
+
+ private:
+  std::array<std::uint8_t, 256> positionFor_{};  // the first position reaching each target
+  bool flat_ = false;
+};
 
 // The seven 8 x 16 cells of block and shade glyphs, black on white, 56 x 16 pixels.
 const Bitmap32& BlockGlyphStrip();
@@ -64,11 +78,16 @@ struct AsciiInputs {
   int resultHeight = 0;
 };
 
+// The rows of a run. With an `htmlSink`, HTML rows go there as they are made and are not
+// kept: a coloured HTML result runs to megabytes, which cost more to keep than to write.
 struct AsciiLines {
   std::vector<std::string> text;
   std::vector<std::string> html;
+  std::function<void(std::string_view)> htmlSink;
   int columns = 0;
   int rows = 0;
+
+  void addHtml(std::string line);
 };
 
 // Character mode: draws on `result` (cleared, sized), appends rows to `lines` and records.
@@ -87,6 +106,8 @@ struct AsciiOutputs {
   // The picture's own size when SourceBitmap holds a reduced decode of it (text-only runs
   // decode large JPEGs small); the grid always follows the picture's own size.
   std::optional<std::pair<int, int>> pictureSize;
+  // Takes the HTML rows, page frame included, as they are made; the workspace then keeps none.
+  std::function<void(std::string_view)> htmlRows;
 };
 
 // The character grid (columns x rows, before height compensation) a run lays on a picture

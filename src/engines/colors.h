@@ -17,6 +17,8 @@ constexpr WinColor Color32ToColor(Color32 c) {
 
 // Six upper-case hex digits RRGGBB.
 std::string ColorToHex(WinColor c);
+// The six digits of ColorToHex, appended to `out`.
+void appendColorHex(std::string& out, WinColor c);
 std::string Color32ToHex(Color32 c);
 
 // Lightness of the HSL model on 0..255.

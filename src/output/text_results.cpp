@@ -1,5 +1,7 @@
 #include "output/text_results.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "engines/colors.h"
@@ -32,16 +34,25 @@ void PrepareHTMLPad(std::vector<std::string>& html, int flag, WinColor htmlTextC
   }
 }
 
+ResultLinesFile::ResultLinesFile(const std::string& path)
+    : file_(path), status_(file_.open()) {}
+
+void ResultLinesFile::add(std::string_view line) {
+  if (!status_) return;
+  if (std::fwrite(line.data(), 1, line.size(), file_.file()) != line.size() ||
+      std::fwrite("\r\n", 1, 2, file_.file()) != 2)
+    status_ = file_.fail("", errno ? errno : EIO);
+}
+
+Status ResultLinesFile::finish() {
+  if (!status_) return status_;
+  return file_.commit();
+}
+
 Status writeResultLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string bytes;
-  std::size_t size = 0;
-  for (const auto& line : lines) size += line.size() + 2;
-  bytes.reserve(size);
-  for (const auto& line : lines) {
-    bytes += line;
-    bytes += "\r\n";
-  }
-  return writeFileAtomically(path, bytes);
+  ResultLinesFile file(path);
+  for (const auto& line : lines) file.add(line);
+  return file.finish();
 }
 
 std::string textResultPath(const Workspace& ws) {
@@ -87,9 +98,7 @@ Status OpenWinFolders(const Workspace& ws, FolderKind kind) {
   return openWithDesktop(folder);
 }
 
-std::string htmlEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void appendHtmlEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
       case '&': out += "&amp;"; break;
@@ -98,6 +107,12 @@ std::string htmlEscaped(std::string_view text) {
       default: out += c;
     }
   }
+}
+
+std::string htmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  appendHtmlEscaped(out, text);
   return out;
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/workspace.h"
+#include "platform/file_io.h"
 #include "platform/result.h"
 
 namespace rw {
@@ -18,6 +20,19 @@ void PrepareHTMLPad(std::vector<std::string>& html, int flag, WinColor htmlTextC
 // One entry per line, CR LF after every line, UTF-8 without a byte-order mark; the file is
 // replaced whole or not at all.
 Status writeResultLines(const std::string& path, const std::vector<std::string>& lines);
+
+// The same file written line by line as a run makes the lines; finish() replaces `path`
+// with it. After a failure further lines are dropped, and finish() reports the failure.
+class ResultLinesFile {
+ public:
+  explicit ResultLinesFile(const std::string& path);
+  void add(std::string_view line);
+  Status finish();
+
+ private:
+  AtomicFileWriter file_;
+  Status status_;
+};
 
 // The fixed result files in the pictures folder.
 std::string textResultPath(const Workspace& ws);  // TextPadResult.txt
@@ -34,5 +49,6 @@ Status OpenWinFolders(const Workspace& ws, FolderKind kind);
 
 // HTML-escapes &, < and > (the rows carry characters a browser would read as markup).
 std::string htmlEscaped(std::string_view text);
+void appendHtmlEscaped(std::string& out, std::string_view text);
 
 }  // namespace rw
