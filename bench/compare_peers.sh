@@ -15,12 +15,13 @@ trap 'rm -rf "$out"' EXIT
 export RUNEWEAVE_HOME=$out/home
 for tool in jp2a chafa img2txt; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
 
-seconds() {  # best of three wall-clock runs
+seconds() {  # best of five wall-clock runs, in seconds to the millisecond
   local best=""
-  for _ in 1 2 3; do
-    /usr/bin/time -f '%e' -o "$out/time" "$@" >/dev/null 2>&1
+  for _ in 1 2 3 4 5; do
+    local start=$EPOCHREALTIME
+    "$@" >/dev/null 2>&1
     local s
-    s=$(tail -1 "$out/time")
+    s=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.3f", b - a}')
     if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
   done
   echo "$best"

@@ -10,7 +10,7 @@ namespace rw {
 
 namespace {
 constexpr std::size_t kHugePage = 2u << 20;
-constexpr std::size_t kHugeThreshold = 2u << 20;
+constexpr std::size_t kHugeThreshold = 1u << 20;
 }  // namespace
 
 void* allocateRasterMemory(std::size_t bytes) {

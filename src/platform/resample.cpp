@@ -271,7 +271,8 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
     AxisWeights hw, vw;
     if (horizontal) hw = computeWeights(w, newWidth);
     if (!vertical) {
-      Bitmap32 out(newWidth, h, 0);
+      Bitmap32 out;
+      out.setSizeUnfilled(newWidth, h);  // every pixel is written below
       forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
         for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), out.row(y), newWidth, hw);
       });
@@ -295,7 +296,8 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
     };
 
     if (!horizontal) {
-      Bitmap32 out(newWidth, newHeight, 0);
+      Bitmap32 out;
+      out.setSizeUnfilled(newWidth, newHeight);  // every pixel is written below
       forRowChunks(newHeight, threads,
                    [&](int t, int y0, int y1) { verticalRows(t, y0, y1, raster, out); });
       destination = std::move(out);
@@ -311,7 +313,8 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
       const std::size_t ringSize = static_cast<std::size_t>(ringRows) * newWidth;
       std::vector<std::vector<Color32>> rings(threads, std::vector<Color32>(ringSize));
       std::vector<std::vector<int>> ringTags(threads, std::vector<int>(ringRows, -1));
-      Bitmap32 out(newWidth, newHeight, 0);
+      Bitmap32 out;
+      out.setSizeUnfilled(newWidth, newHeight);  // every pixel is written below
       forRowChunks(newHeight, threads, [&](int t, int y0, int y1) {
         Color32* ring = rings[t].data();
         int* tags = ringTags[t].data();
@@ -337,11 +340,13 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
       return true;
     }
 
-    Bitmap32 mid(newWidth, h, 0);
+    Bitmap32 mid;
+    mid.setSizeUnfilled(newWidth, h);  // every pixel is written below
     forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
       for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), mid.row(y), newWidth, hw);
     });
-    Bitmap32 out(newWidth, newHeight, 0);
+    Bitmap32 out;
+    out.setSizeUnfilled(newWidth, newHeight);  // every pixel is written below
     forRowChunks(newHeight, threads,
                  [&](int t, int y0, int y1) { verticalRows(t, y0, y1, mid, out); });
     destination = std::move(out);

@@ -103,7 +103,8 @@ bool resampleLinear(const Bitmap32& raster, Bitmap32& destination, int newWidth,
         dst[x] = pack(b, g, r, a);
       }
     }
-    Bitmap32 out(newWidth, newHeight);
+    Bitmap32 out;
+    out.setSizeUnfilled(newWidth, newHeight);  // every pixel is written below
     std::vector<const Color32*> rows;
     for (int y = 0; y < newHeight; ++y) {
       const std::int32_t* w = ay.weights.data() + ay.offset[y];
