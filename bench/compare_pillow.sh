@@ -2,7 +2,8 @@
 # Times `runeweave mosaic` beside the plain Pillow renderer of a similar row mosaic, on the
 # large test pictures at size multipliers 1x and 2x, in one run; also runs the engine-loop
 # benchmark. Prints a table of characters per second, whole-command times, peak memory and
-# the ratios.
+# the ratios. Whole commands are timed best of three on each side: on a shared machine a
+# single run can be off by half.
 #
 #   bench/compare_pillow.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
@@ -21,9 +22,16 @@ trap 'rm -rf "$out"' EXIT
 RW_TESTDATA=$testdata "$build/bench/text_mosaic_bench" --benchmark_min_time=1 \
   --benchmark_format=json > "$out/engine.json" 2>/dev/null
 
-measure() {  # measure NAME COMMAND... -> prints "seconds peak_kb"
-  /usr/bin/time -f '%e %M' -o "$out/time" "$@" >/dev/null 2>&1
-  cat "$out/time"
+measure() {  # measure COMMAND... -> "seconds peak_kb", the fastest of three runs
+  local best="" best_kb=""
+  for _ in 1 2 3; do
+    local start=$EPOCHREALTIME s kb
+    /usr/bin/time -f '%M' -o "$out/time" "$@" >/dev/null 2>&1
+    s=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.3f", b - a}')
+    kb=$(tail -1 "$out/time")
+    if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s best_kb=$kb; fi
+  done
+  echo "$best $best_kb"
 }
 
 printf '%-26s %5s %12s %12s %8s %10s %10s %8s %10s %10s\n' picture size \
@@ -46,7 +54,7 @@ pil = json.load(open(f"{out}/pil.json"))
 w, h = pil["output_size"]
 budget = 3.5 * w * h * 4 / 1048576 + 64
 print(f"{pic:<26} {int(size)/10:4.1f}x {rate:12.0f} {pil['chars_per_second_render']:12.0f} "
-      f"{rate / pil['chars_per_second_render']:7.1f}x {float(rw_s):10.2f} {float(pil_s):10.2f} "
+      f"{rate / pil['chars_per_second_render']:7.1f}x {float(rw_s):10.3f} {float(pil_s):10.3f} "
       f"{float(pil_s) / float(rw_s):7.1f}x {int(rw_kb) / 1024:10.0f} {budget:10.0f}")
 PY
   done

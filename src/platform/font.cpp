@@ -36,52 +36,94 @@ struct FaceLocation {
 
 bool isBoldWeight(int weight) { return weight >= FC_WEIGHT_DEMIBOLD; }
 
-// Resolves a family and style to a face file; when the matched face lacks the requested
-// weight or slant the caller synthesises it.
-FaceLocation matchFace(const std::string& family, bool bold, bool italic, char32_t mustHave = 0) {
-  std::lock_guard lock(fontconfigMutex());
-  FcInit();
-  FaceLocation out;
+// The pattern fontconfig matches for a family and style, with its substitutions applied.
+FcPattern* stylePattern(const std::string& family, bool bold, bool italic) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcCharSet* charset = nullptr;
-  if (mustHave != 0) {
-    charset = FcCharSetCreate();
-    FcCharSetAddChar(charset, mustHave);
-    FcPatternAddCharSet(pattern, FC_CHARSET, charset);
-  }
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+// Where a matched face lives; when it lacks the requested weight or slant the caller
+// synthesises it.
+FaceLocation locationOf(FcPattern* match, bool bold, bool italic) {
+  FaceLocation out;
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
+    out.file = reinterpret_cast<const char*>(file);
+  }
+  FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
+  int weight = FC_WEIGHT_REGULAR;
+  int slant = FC_SLANT_ROMAN;
+  FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+  FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+  out.synthBold = bold && !isBoldWeight(weight);
+  out.synthItalic = italic && slant == FC_SLANT_ROMAN;
+  return out;
+}
+
+// Resolves a family and style to a face file.
+FaceLocation matchFace(const std::string& family, bool bold, bool italic) {
+  std::lock_guard lock(fontconfigMutex());
+  FcInit();
+  FaceLocation out;
+  FcPattern* pattern = stylePattern(family, bold, italic);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  if (match != nullptr) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
-      out.file = reinterpret_cast<const char*>(file);
-    }
-    FcPatternGetInteger(match, FC_INDEX, 0, &out.index);
-    int weight = FC_WEIGHT_REGULAR;
-    int slant = FC_SLANT_ROMAN;
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
-    out.synthBold = bold && !isBoldWeight(weight);
-    out.synthItalic = italic && slant == FC_SLANT_ROMAN;
-    if (mustHave != 0) {
-      FcCharSet* found = nullptr;
-      if (FcPatternGetCharSet(match, FC_CHARSET, 0, &found) != FcResultMatch ||
-          !FcCharSetHasChar(found, mustHave)) {
-        out.file.clear();
-      }
-    }
+  if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+    out = locationOf(match, bold, italic);
     FcPatternDestroy(match);
   }
-  if (charset != nullptr) FcCharSetDestroy(charset);
   FcPatternDestroy(pattern);
   return out;
 }
+
+// The faces for characters a family lacks, best first. fontconfig ranks having the
+// character above every other preference, so the first face in this order that has it is
+// the face a match for that one character gives; sorting once spares a match for every
+// character of a multilingual text.
+class FallbackOrder {
+ public:
+  FallbackOrder(const std::string& family, bool bold, bool italic) : bold_(bold), italic_(italic) {
+    std::lock_guard lock(fontconfigMutex());
+    FcInit();
+    pattern_ = stylePattern(family, bold, italic);
+    FcResult result = FcResultNoMatch;
+    sorted_ = FcFontSort(nullptr, pattern_, FcFalse, nullptr, &result);
+  }
+  ~FallbackOrder() {
+    if (sorted_ != nullptr) FcFontSetDestroy(sorted_);
+    FcPatternDestroy(pattern_);
+  }
+  FallbackOrder(const FallbackOrder&) = delete;
+  FallbackOrder& operator=(const FallbackOrder&) = delete;
+
+  FaceLocation faceFor(char32_t c) const {
+    std::lock_guard lock(fontconfigMutex());
+    for (int i = 0; sorted_ != nullptr && i < sorted_->nfont; ++i) {
+      FcCharSet* charset = nullptr;
+      if (FcPatternGetCharSet(sorted_->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
+          !FcCharSetHasChar(charset, c))
+        continue;
+      FaceLocation out;
+      if (FcPattern* prepared = FcFontRenderPrepare(nullptr, pattern_, sorted_->fonts[i])) {
+        out = locationOf(prepared, bold_, italic_);
+        FcPatternDestroy(prepared);
+      }
+      return out;
+    }
+    return {};
+  }
+
+ private:
+  FcPattern* pattern_ = nullptr;
+  FcFontSet* sorted_ = nullptr;
+  bool bold_;
+  bool italic_;
+};
 
 struct GlyphImage {
   int left = 0;  // offset of the bitmap from the pen, x right
@@ -168,6 +210,7 @@ struct TextRenderer::Impl {
   // Fallback faces per character and style, so a face without a glyph borrows one.
   std::unordered_map<std::uint64_t, const StyledFace*> fallbacks;
   std::vector<std::unique_ptr<StyledFace>> fallbackFaces;
+  std::unordered_map<std::string, std::unique_ptr<FallbackOrder>> fallbackOrders;
 
   // One-entry memo of the last style lookup; engines use the same face for long runs.
   std::string lastFace;
@@ -288,22 +331,36 @@ struct TextRenderer::Impl {
     const std::string family = primary.face != nullptr && primary.face->family_name != nullptr
                                    ? primary.face->family_name
                                    : "sans-serif";
-    const FaceLocation where = matchFace(family, primary.bold, primary.italic, c);
+    const std::string orderKey =
+        family + (primary.bold ? "|b" : "|") + (primary.italic ? "i" : "");
+    auto& order = fallbackOrders[orderKey];
+    if (!order) order = std::make_unique<FallbackOrder>(family, primary.bold, primary.italic);
+    const FaceLocation where = order->faceFor(c);
     const StyledFace* result = nullptr;
     FT_Face face = where.file.empty() ? nullptr : openFace(where.file, where.index);
     if (face != nullptr && FT_Get_Char_Index(face, c) != 0) {
-      auto s = std::make_unique<StyledFace>();
-      s->face = face;
-      s->synthBold = where.synthBold;
-      s->synthItalic = where.synthItalic;
-      s->bold = primary.bold;
-      s->italic = primary.italic;
-      readVerticalMetrics(*s);
-      result = s.get();
-      fallbackFaces.push_back(std::move(s));
+      result = styledFallback(face, where, primary);
     }
     fallbacks.emplace(key, result);
     return result;
+  }
+
+  // One StyledFace per fallback face and style, however many characters it serves.
+  const StyledFace* styledFallback(FT_Face face, const FaceLocation& where,
+                                   const StyledFace& primary) {
+    for (const auto& known : fallbackFaces) {
+      if (known->face == face && known->bold == primary.bold && known->italic == primary.italic)
+        return known.get();
+    }
+    auto s = std::make_unique<StyledFace>();
+    s->face = face;
+    s->synthBold = where.synthBold;
+    s->synthItalic = where.synthItalic;
+    s->bold = primary.bold;
+    s->italic = primary.italic;
+    readVerticalMetrics(*s);
+    fallbackFaces.push_back(std::move(s));
+    return fallbackFaces.back().get();
   }
 
   Glyph& glyph(SizedFont& sf, char32_t c) {

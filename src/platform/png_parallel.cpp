@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -41,7 +43,10 @@ bool writeChunk(std::FILE* out, const char type[5], const unsigned char* data, s
 struct Band {
   int firstRow = 0;
   int endRow = 0;
-  std::vector<unsigned char> compressed;
+  // Sized for the worst case up front and never filled: only the pages deflate writes get
+  // touched, and the output is never copied to grow it.
+  std::unique_ptr<unsigned char[]> compressed;
+  std::size_t compressedSize = 0;
   uLong adler = 1;
   std::size_t rawLength = 0;
   bool ok = false;
@@ -69,7 +74,16 @@ void compressBand(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band)
 
   z_stream z{};
   if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
-  band.compressed.resize(deflateBound(&z, static_cast<uLong>((rowBytes + 1) * 64)) + 1024);
+  const std::size_t rawBytes = (rowBytes + 1) * static_cast<std::size_t>(band.endRow - band.firstRow);
+  // zlib's conservative bound for any settings (as deflateBound, without its uLong limit);
+  // pages past what deflate writes are never touched.
+  const std::size_t capacity = rawBytes + rawBytes / 8 + rawBytes / 64 + 1024;
+  try {
+    band.compressed = std::make_unique_for_overwrite<unsigned char[]>(capacity);
+  } catch (const std::bad_alloc&) {
+    deflateEnd(&z);
+    return;
+  }
   std::size_t used = 0;
   std::vector<unsigned char> raw(rowBytes);
   for (int y = band.firstRow; y < band.endRow; ++y) {
@@ -86,9 +100,12 @@ void compressBand(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band)
     const bool finalRow = y + 1 == band.endRow;
     const int flush = finalRow ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH;
     for (;;) {
-      if (band.compressed.size() - used < 65536) band.compressed.resize(band.compressed.size() * 2);
-      z.next_out = band.compressed.data() + used;
-      z.avail_out = static_cast<uInt>(std::min<std::size_t>(band.compressed.size() - used, 1u << 30));
+      if (used == capacity) {  // beyond zlib's own bound: give up rather than write past it
+        deflateEnd(&z);
+        return;
+      }
+      z.next_out = band.compressed.get() + used;
+      z.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity - used, 1u << 30));
       const uInt before = z.avail_out;
       const int rc = deflate(&z, flush);
       used += before - z.avail_out;
@@ -102,7 +119,7 @@ void compressBand(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band)
     }
   }
   deflateEnd(&z);
-  band.compressed.resize(used);
+  band.compressedSize = used;
   band.ok = true;
 }
 
@@ -155,7 +172,7 @@ bool writePngParallel(const Bitmap32& bitmap, std::FILE* out, int dpi, bool with
   for (const Band& band : bands) {
     if (!band.ok) return false;
     adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawLength));
-    if (!writeChunk(out, "IDAT", band.compressed.data(), band.compressed.size())) return false;
+    if (!writeChunk(out, "IDAT", band.compressed.get(), band.compressedSize)) return false;
   }
   std::string checksum;
   putBe32(checksum, static_cast<std::uint32_t>(adler));
