@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace rw {
 
@@ -31,11 +33,8 @@ void freeRasterMemory(void* p, std::size_t) { std::free(p); }
 Bitmap32::Bitmap32(int width, int height, Color32 fill) { setSize(width, height, fill); }
 
 void Bitmap32::setSize(int width, int height, Color32 fill) {
-  width_ = std::max(0, width);
-  height_ = std::max(0, height);
-  if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-  pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
-  if (pixels_.capacity() > pixels_.size() * 2 + 1024) pixels_.shrink_to_fit();
+  setSizeUnfilled(width, height);
+  clear(fill);
 }
 
 void Bitmap32::setSizeUnfilled(int width, int height) {
@@ -47,7 +46,26 @@ void Bitmap32::setSizeUnfilled(int width, int height) {
   if (pixels_.capacity() > pixels_.size() * 2 + 1024) pixels_.shrink_to_fit();
 }
 
-void Bitmap32::clear(Color32 fill) { std::fill(pixels_.begin(), pixels_.end(), fill); }
+void Bitmap32::clear(Color32 fill) {
+  // The first write to fresh memory costs a page fault per page, which is most of a fill:
+  // a large raster is filled in two halves at once, so the faults are taken on two cores.
+  constexpr std::size_t kSplitPixels = std::size_t{4} << 20;
+  Color32* begin = pixels_.data();
+  Color32* end = begin + pixels_.size();
+  if (pixels_.size() < kSplitPixels) {
+    std::fill(begin, end, fill);
+    return;
+  }
+  Color32* middle = begin + pixels_.size() / 2;
+  std::thread other;
+  try {
+    other = std::thread([=] { std::fill(middle, end, fill); });
+  } catch (const std::system_error&) {
+    std::fill(middle, end, fill);
+  }
+  std::fill(begin, middle, fill);
+  if (other.joinable()) other.join();
+}
 
 void Bitmap32::release() {
   width_ = height_ = 0;
