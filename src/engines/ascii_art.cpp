@@ -269,7 +269,11 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
       const int lt = lightness(top);
       const int lb = lightness(bottom);
       const bool span = !s.BlackWhiteHtml && lt < 240 && lb < 240;
-      if (span) htmlLine += "<font color=" + Color32ToHex(bottom) + ">";
+      if (span) {
+        htmlLine += "<font color=";
+        appendColorHex(htmlLine, Color32ToColor(bottom));
+        htmlLine += '>';
+      }
       int cell = 0;
       if (lb < 50 && lt > 200) {
         cell = 5;
