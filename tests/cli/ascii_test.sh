@@ -28,6 +28,12 @@ d = open(sys.argv[1], "rb").read(20)
 assert d[6:11] == b"JFIF\0" and d[13] == 1 and int.from_bytes(d[14:16], "big") == 300 and int.from_bytes(d[16:18], "big") == 300
 ' "$work/e.jpg"
 
+mkdir "$work/f"
+"$bin" ascii --txt "$work/f/f.txt" --html "$work/missing/f.htm" >/dev/null 2>"$work/err"
+check "an HTML file that cannot be written fails the command" test $? -ne 0
+check "the failure names the file" grep -q "missing/f.htm" "$work/err"
+check "and leaves no other result behind" test -z "$(ls -A "$work/f")"
+
 "$bin" ascii --seed 1 >/dev/null 2>"$work/err"
 check "nothing to write is an error" test $? -ne 0
 

@@ -998,6 +998,16 @@ TEST_F(AsciiRun, TextOnlyRunGivesTheSameTextAndHtmlWithoutAPicture) {
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_EQ(ws.ResultTextLines, text1);
     EXPECT_EQ(ws.ResultHtmlLines, html1);
+
+    // Streamed HTML: the same rows, page frame included, and none kept in the workspace.
+    ws.random.seed(99);
+    std::vector<std::string> streamed;
+    textOnly.htmlRows = [&streamed](std::string_view line) { streamed.emplace_back(line); };
+    auto streaming = start(textOnly);
+    ASSERT_TRUE(streaming) << streaming.message();
+    EXPECT_EQ(streamed, html1);
+    EXPECT_TRUE(ws.ResultHtmlLines.empty());
+    EXPECT_EQ(ws.ResultTextLines, text1);
   }
 }
 
