@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <future>
 #include <optional>
+#include <system_error>
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
@@ -11,21 +14,63 @@
 namespace rw {
 namespace {
 
+// Decoding for a text-only run: only the character grid matters, so a large JPEG is decoded
+// at a fraction of its size, no smaller than the grid. The fraction is taken in the DCT
+// domain, which averages every block, so the picture stays properly filtered.
 struct TextOnlyDecode {
-  Workspace* ws;
-  TextRenderer* text;
+  AsciiSettings settings;
+  AsciiCell cell;
   std::optional<std::pair<int, int>> pictureSize;
+
+  ReducedDecode need(int width, int height) const {
+    const auto [columns, rows] = asciiGrid(settings, cell, width, height);
+    // Block mode samples two points per cell vertically.
+    return {columns, (settings.Blocks ? 2 : 1) * rows};
+  }
 
   static ReducedDecode hint(int width, int height, void* context) {
     auto* self = static_cast<TextOnlyDecode*>(context);
     self->pictureSize = {width, height};
-    const auto [columns, rows] =
-        asciiGridFor(self->ws->panel, self->ws->ArtFont, *self->text, width, height);
-    // Block mode samples two points per cell vertically.
-    const int samplesPerRow = self->ws->panel.checked("BlokBox") ? 2 : 1;
-    return {columns, samplesPerRow * rows};
+    return self->need(width, height);
+  }
+
+  // Whether `decoded` (perhaps turned a quarter by the Exif orientation) covers the grid.
+  bool covers(const Bitmap32& decoded) const {
+    if (!pictureSize) return true;  // not a reduced decode
+    const auto [width, height] = *pictureSize;
+    const ReducedDecode n = need(width, height);
+    const auto atLeast = [&decoded](int a, int b) {
+      return std::min(decoded.width(), decoded.height()) >= std::min(a, b) &&
+             std::max(decoded.width(), decoded.height()) >= std::max(a, b);
+    };
+    // A grid finer than the picture itself asks for more than any decode gives.
+    return atLeast(n.minimumWidth, n.minimumHeight) || atLeast(width, height);
   }
 };
+
+// Looking the font up takes about as long as decoding a large JPEG, and the decode needs the
+// grid that the font gives: both run at once, the decode sized from a cell guessed from the
+// font size. In the rare case the real cell makes a finer grid, the picture is decoded again.
+Status openForText(Workspace& ws, const std::string& path, TextRenderer& text,
+                   TextOnlyDecode& decode) {
+  decode.settings = AsciiSettings::fromPanel(ws.panel);
+  decode.cell = asciiCellGuess(decode.settings);
+  const AsciiSettings settings = decode.settings;
+  const FontSpec artFont = ws.ArtFont;
+  const auto lookUp = [&text, settings, artFont] { return asciiCellFor(settings, artFont, text); };
+  std::future<AsciiCell> cell;
+  try {
+    cell = std::async(std::launch::async, lookUp);
+  } catch (const std::system_error&) {
+    decode.cell = lookUp();  // no second thread: look up first, decode once
+  }
+  Status opened = OpenPictureReduced(ws, path, &TextOnlyDecode::hint, &decode);
+  if (cell.valid()) decode.cell = cell.get();
+  if (opened && !decode.covers(ws.SourceBitmap)) {
+    opened = OpenPictureReduced(ws, path, &TextOnlyDecode::hint, &decode);
+  }
+  return opened;
+}
 
 }  // namespace
 
@@ -48,12 +93,9 @@ int runAsciiCommand(const std::vector<std::string>& args) {
   // text results are asked for.
   outputs.drawPicture =
       options->output.has_value() || options->placed.has_value() || options->writesVectorArt();
-  // Without a picture to draw, only the character grid matters: a large JPEG is then decoded
-  // at a fraction of its size, no smaller than the grid. The fraction is taken in the DCT
-  // domain, which averages every block, so the picture stays properly filtered.
-  TextOnlyDecode reduced{&ws, &text, std::nullopt};
-  const auto openReduced = [&reduced](Workspace& w, const std::string& path) {
-    return OpenPictureReduced(w, path, &TextOnlyDecode::hint, &reduced);
+  TextOnlyDecode reduced;
+  const auto openReduced = [&text, &reduced](Workspace& w, const std::string& path) {
+    return openForText(w, path, text, reduced);
   };
   Status prepared = outputs.drawPicture ? prepareWorkspace(ws, *options)
                                         : prepareWorkspace(ws, *options, openReduced);

@@ -332,14 +332,21 @@ FontSpec asciiFont(const AsciiSettings& settings, const FontSpec& artFont) {
 
 }  // namespace
 
-std::pair<int, int> asciiGridFor(const Panel& panel, const FontSpec& artFont, TextRenderer& text,
-                                 int width, int height) {
-  const AsciiSettings settings = AsciiSettings::fromPanel(panel);
+AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
+                       TextRenderer& text) {
   const FontSpec font = asciiFont(settings, artFont);
-  const int cw = std::max(1, text.textWidth(font, U"M"));
-  const int ch = std::max(1, text.textHeight(font));
-  return {Round(static_cast<double>(resultSide(settings, width)) / cw),
-          Round(static_cast<double>(resultSide(settings, height)) / ch)};
+  return {std::max(1, text.textWidth(font, U"M")), std::max(1, text.textHeight(font))};
+}
+
+AsciiCell asciiCellGuess(const AsciiSettings& settings) {
+  const int em = emPixels(settings.FontSize);
+  return {std::max(1, em * 3 / 4), std::max(1, em)};
+}
+
+std::pair<int, int> asciiGrid(const AsciiSettings& settings, AsciiCell cell, int width,
+                              int height) {
+  return {Round(static_cast<double>(resultSide(settings, width)) / cell.width),
+          Round(static_cast<double>(resultSide(settings, height)) / cell.height)};
 }
 
 namespace {
@@ -368,8 +375,9 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
   const FontSpec font = asciiFont(settings, ws.ArtFont);
   const Color32 background = ColorToColor32(ws.BackgroundColor());
   if (outputs.drawPicture) ws.ResultBitmap.setSize(width, height, background);
-  const int mWidth = std::max(1, text.textWidth(font, U"M"));
-  const int mHeight = std::max(1, text.textHeight(font));
+  const AsciiCell cell = asciiCellFor(settings, ws.ArtFont, text);
+  const int mWidth = cell.width;
+  const int mHeight = cell.height;
   AsciiArtResult out;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, ": %d x %d", Round(static_cast<double>(width) / mWidth),

@@ -110,10 +110,21 @@ struct AsciiOutputs {
   std::function<void(std::string_view)> htmlRows;
 };
 
+// The cell of one character of a run: the width of "M" and the text height of its font.
+struct AsciiCell {
+  int width = 1;
+  int height = 1;
+};
+AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
+                       TextRenderer& text);
+// A cell from the font size alone, without looking the font up: "M" takes at least three
+// quarters of the em in the usual faces and a line at least the em, so this cell is rarely
+// larger than the real one.
+AsciiCell asciiCellGuess(const AsciiSettings& settings);
 // The character grid (columns x rows, before height compensation) a run lays on a picture
-// of `width` x `height` with the panel's ASCII settings and art font.
-std::pair<int, int> asciiGridFor(const Panel& panel, const FontSpec& artFont, TextRenderer& text,
-                                 int width, int height);
+// of `width` x `height` with cells of `cell`.
+std::pair<int, int> asciiGrid(const AsciiSettings& settings, AsciiCell cell, int width,
+                              int height);
 
 struct AsciiArtResult {
   // A requested file that could not be written; the result itself is complete.

@@ -28,6 +28,16 @@ d = open(sys.argv[1], "rb").read(20)
 assert d[6:11] == b"JFIF\0" and d[13] == 1 and int.from_bytes(d[14:16], "big") == 300 and int.from_bytes(d[16:18], "big") == 300
 ' "$work/e.jpg"
 
+# A face narrower than the size suggests (a monospaced one) makes a finer grid than the
+# text-only decode first assumes; the result has the same grid as with the picture drawn.
+"$bin" ascii --set FontSizeBar2=9 --save-project "$work/mono.mpr" 2>/dev/null
+sed -i 's/^Name=.*/Name=Liberation Mono/' "$work/mono.mpr"
+mono=(--project "$work/mono.mpr" --set SizeBar2=20 --set FontSizeBar2=9 --set VarianceBar=0)
+"$bin" ascii "${mono[@]}" --txt "$work/m1.txt" 2>/dev/null
+"$bin" ascii "${mono[@]}" --txt "$work/m2.txt" -o "$work/m2.png" 2>/dev/null
+check "monospaced text-only run has the full grid" \
+  test "$(wc -l <"$work/m1.txt") $(head -1 "$work/m1.txt" | wc -c)" = "$(wc -l <"$work/m2.txt") $(head -1 "$work/m2.txt" | wc -c)"
+
 mkdir "$work/f"
 "$bin" ascii --txt "$work/f/f.txt" --html "$work/missing/f.htm" >/dev/null 2>"$work/err"
 check "an HTML file that cannot be written fails the command" test $? -ne 0
