@@ -211,6 +211,14 @@ struct TextRenderer::Impl {
   std::unordered_map<std::uint64_t, const StyledFace*> fallbacks;
   std::vector<std::unique_ptr<StyledFace>> fallbackFaces;
   std::unordered_map<std::string, std::unique_ptr<FallbackOrder>> fallbackOrders;
+  // What each face's glyph slot holds, for loadGlyph.
+  struct SlotContent {
+    bool valid = false;
+    FT_UInt index = 0;
+    int em = 0;
+    FT_Int32 flags = 0;
+  };
+  std::unordered_map<FT_Face, SlotContent> slotContents;
 
   // One-entry memo of the last style lookup; engines use the same face for long runs.
   std::string lastFace;
@@ -384,14 +392,26 @@ struct TextRenderer::Impl {
     g->index = index;
     g->synthBold = style->synthBold;
     g->synthItalic = style->synthItalic;
-    if (useSize(g->face, sf.em) &&
-        FT_Load_Glyph(g->face, index, FT_LOAD_TARGET_NORMAL) == 0) {
-      applySynthesis(g->face->glyph, g->synthBold, g->synthItalic);
+    if (useSize(g->face, sf.em) && loadGlyph(*g, sf.em, FT_LOAD_TARGET_NORMAL)) {
       g->advance = static_cast<int>((g->face->glyph->advance.x + 32) >> 6);
     }
     *slot = std::move(g);
     return **slot;
   }
+
+  // Loads a glyph, synthesis applied, into its face's slot (the face's size set already).
+  // A glyph is usually measured and then drawn straight away: when the slot still holds it,
+  // loaded the same way, it is not loaded and hinted a second time.
+  bool loadGlyph(const Glyph& g, int em, FT_Int32 flags) {
+    SlotContent& held = slotContents[g.face];
+    if (held.valid && held.index == g.index && held.em == em && held.flags == flags) return true;
+    held.valid = false;
+    if (FT_Load_Glyph(g.face, g.index, flags) != 0) return false;
+    applySynthesis(g.face->glyph, g.synthBold, g.synthItalic);
+    held = {true, g.index, em, flags};
+    return true;
+  }
+  void forgetSlot(FT_Face face) { slotContents[face].valid = false; }
 
   const GlyphImage* image(SizedFont& sf, Glyph& g, bool grey) {
     if (grey ? g.hasGrey : g.hasMono) return grey ? &g.grey : &g.mono;
@@ -402,10 +422,9 @@ struct TextRenderer::Impl {
       g.hasMono = true;
     }
     if (!useSize(g.face, sf.em)) return &out;
-    const FT_Int32 flags = grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO;
-    if (FT_Load_Glyph(g.face, g.index, flags) != 0) return &out;
+    if (!loadGlyph(g, sf.em, grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO)) return &out;
     FT_GlyphSlot slot = g.face->glyph;
-    applySynthesis(slot, g.synthBold, g.synthItalic);
+    forgetSlot(g.face);  // rendering replaces the outline with a bitmap
     if (FT_Render_Glyph(slot, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return &out;
     copyBitmap(slot->bitmap, slot->bitmap_left, slot->bitmap_top, out);
     return &out;
@@ -552,6 +571,7 @@ void TextRenderer::drawRotated(Bitmap32& target, const FontSpec& font, int x, in
   const Color32 solid = (color & 0x00FFFFFFu);
   for (char32_t c : text) {
     Glyph& g = impl_->glyph(sf, c);
+    if (g.face != nullptr) impl_->forgetSlot(g.face);  // the load below leaves another outline
     if (c > 32 && impl_->useSize(g.face, sf.em) &&
         FT_Load_Glyph(g.face, g.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0 &&
         g.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
