@@ -17,21 +17,6 @@
 namespace rw {
 namespace {
 
-// Code points of Windows-1252 bytes 0x80..0x9F; the rest of the upper half is Latin-1.
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-std::string cp1252ToUtf8(std::string_view bytes) {
-  std::u32string text;
-  text.reserve(bytes.size());
-  for (unsigned char b : bytes) {
-    text.push_back(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : static_cast<char32_t>(b));
-  }
-  return toUtf8(text);
-}
-
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 // A value or name must stay on its line and must not open a section or a key of its own.
@@ -79,7 +64,7 @@ void IniFile::loadFromString(std::string_view bytes) {
   if (isValidUtf8(bytes)) {
     impl_->ini.LoadData(bytes.data(), bytes.size());
   } else {
-    const std::string converted = cp1252ToUtf8(bytes);
+    const std::string converted = toUtf8(fromWindows1252(bytes));
     impl_->ini.LoadData(converted.data(), converted.size());
   }
 }
