@@ -43,6 +43,17 @@ enum class Engine : int {
   Movie = 7,
   DensityMask = 8,
 };
+inline constexpr int kEngineCount = 8;
+
+// The last result of one engine: what its viewer shows and what saving, printing and the
+// exports work on while it is the active engine.
+struct EngineResult {
+  Bitmap32 picture;
+  PlacedList placed;
+  std::vector<std::string> textLines;  // ResultTextLines of the character-based engines
+  std::vector<std::string> htmlLines;  // ResultHtmlLines: the page's rows without head and tail
+  std::vector<std::u32string> rowTexts;  // the text mosaic's rows
+};
 
 class Workspace {
  public:
@@ -105,20 +116,27 @@ class Workspace {
 
   std::vector<std::u32string> TextLines;
   std::vector<int> LinesByLength;  // positions 1..TextLastIndex; element 0 unused
-  std::vector<std::string> ResultTextLines;
-  std::vector<std::string> ResultHtmlLines;
   bool TextEdited = false;
   bool TextEditorOpen = false;
 
   FontSpec ArtFont;   // Arial 24 pt bold at start
   FontSpec DrawFont;  // Courier New 11 pt bold
 
+  // Font families offered by the text art's two font lists, in list order.
+  std::vector<std::string> TextArtFonts;
+
   Panel panel;
   LanguageTexts LanguageText;
   // Var1..Var80 of the last project read or written; 63..80 are carried untouched.
   std::array<int, 81> ProjectValues{};
-  PlacedList placed;
+  PlacedList placed;  // what the running engine draws; its result keeps it afterwards
   RandomGenerator random;
+
+  EngineResult& result(Engine e) { return results_[static_cast<std::size_t>(e) - 1]; }
+  const EngineResult& result(Engine e) const { return results_[static_cast<std::size_t>(e) - 1]; }
+  // The result that saving, printing and the exports refer to.
+  EngineResult& activeResult() { return result(ActiveEngine); }
+  const EngineResult& activeResult() const { return result(ActiveEngine); }
 
   // Run state.
   Engine ActiveEngine = Engine::TextMosaic;
@@ -136,6 +154,9 @@ class Workspace {
 
   // Shrinks the two large work rasters once a mosaic run is over.
   void ReleaseMemory();
+
+ private:
+  std::array<EngineResult, kEngineCount> results_;
 };
 
 // Creates `path` and every missing parent.

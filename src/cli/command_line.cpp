@@ -1,10 +1,10 @@
 #include "cli/command_line.h"
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/project_file.h"
-#include "cli/commands.h"
 #include "cli/output_files.h"
 
 #include "engines/tone_map.h"
@@ -17,14 +17,27 @@
 
 namespace rw {
 
+namespace {
+
+void warnIfPlacedListFull(const PlacedList& placed) {
+  if (placed.droppedCount() > 0) {
+    std::fprintf(stderr,
+                 "runeweave: warning: the placed list is full; the last %zu characters are "
+                 "not in it.\n",
+                 placed.droppedCount());
+  }
+}
+
+}  // namespace
+
 Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const Workspace& ws,
                           const Bitmap32* picture) {
   if (options.output && picture != nullptr) {
     if (Status s = out.picture(*picture, *options.output); !s) return s;
   }
   if (options.placed) {
-    if (Status s = out.placedCsv(ws.placed, *options.placed); !s) return s;
-    warnIfPlacedListFull(ws.placed);
+    if (Status s = out.placedCsv(ws.activeResult().placed, *options.placed); !s) return s;
+    warnIfPlacedListFull(ws.activeResult().placed);
   }
   if (options.saveProject) {
     if (Status s = out.project(ws, *options.saveProject); !s) return s;
@@ -43,7 +56,7 @@ Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const 
     if (options.svg) {
       if (Status s = out.svg(art, divisions, fontSizeBar, *options.svg); !s) return s;
     }
-    if (!options.placed) warnIfPlacedListFull(ws.placed);
+    if (!options.placed) warnIfPlacedListFull(ws.activeResult().placed);
   }
   return Status::ok();
 }
@@ -60,22 +73,12 @@ bool TextResultOptions::take(const std::vector<std::string>& rest, std::size_t& 
   return true;
 }
 
-Status TextResultOptions::requireOutput(const CommonOptions& options) const {
-  if (options.output || options.placed || txt || html || options.saveProject ||
-      options.writesVectorArt()) {
-    return Status::ok();
-  }
-  return Status::error(
-      "Nothing to write: give -o, --txt, --html, --placed, --pdf, --emf, --svg or "
-      "--save-project.");
-}
-
-Status TextResultOptions::stage(OutputFiles& out, const Workspace& ws) const {
+Status TextResultOptions::stage(OutputFiles& out, const EngineResult& result) const {
   if (txt) {
-    if (Status s = out.lines(*txt, ws.ResultTextLines); !s) return s;
+    if (Status s = out.lines(*txt, result.textLines); !s) return s;
   }
   if (html) {
-    if (Status s = out.lines(*html, ws.ResultHtmlLines); !s) return s;
+    if (Status s = out.lines(*html, result.htmlLines); !s) return s;
   }
   return Status::ok();
 }

@@ -63,9 +63,7 @@ struct TextResultOptions {
   // Takes "--txt FILE" or "--html FILE" at rest[i] (moving i past its value); false when
   // rest[i] is neither.
   bool take(const std::vector<std::string>& rest, std::size_t& i);
-  // Refuses a run whose options name no output at all.
-  Status requireOutput(const CommonOptions& options) const;
-  Status stage(OutputFiles& out, const Workspace& ws) const;
+  Status stage(OutputFiles& out, const EngineResult& result) const;
 };
 
 // Where the shipped samples are.

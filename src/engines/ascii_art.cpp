@@ -357,8 +357,8 @@ void addHtmlPad(AsciiLines& lines, int flag, const Workspace& ws, int tableColum
   for (std::string& line : pad) lines.addHtml(std::move(line));
 }
 
-Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
-                                const AsciiOutputs& outputs) {
+Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
+                           const EngineOutputs& outputs) {
   ws.placed.clear();
   ws.ActiveEngine = Engine::Ascii;
   if (ws.SourceBitmap.empty()) return Status::error("Open a picture first.");
@@ -367,9 +367,9 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
   run.processEvents();
 
   // ReadBasicASCIIData
-  const int pictureWidth = outputs.pictureSize ? outputs.pictureSize->first : ws.SourceBitmap.width();
+  const int pictureWidth = outputs.fullPictureSize ? outputs.fullPictureSize->first : ws.SourceBitmap.width();
   const int pictureHeight =
-      outputs.pictureSize ? outputs.pictureSize->second : ws.SourceBitmap.height();
+      outputs.fullPictureSize ? outputs.fullPictureSize->second : ws.SourceBitmap.height();
   const int width = resultSide(settings, pictureWidth);
   const int height = resultSide(settings, pictureHeight);
   const FontSpec font = asciiFont(settings, ws.ArtFont);
@@ -378,7 +378,7 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
   const AsciiCell cell = asciiCellFor(settings, ws.ArtFont, text);
   const int mWidth = cell.width;
   const int mHeight = cell.height;
-  AsciiArtResult out;
+  EngineRun out;
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, ": %d x %d", Round(static_cast<double>(width) / mWidth),
                 Round(static_cast<double>(height) / mHeight));
@@ -402,15 +402,16 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
   }
   out.completed = run.continueFlag();
   addHtmlPad(lines, 2, ws, 0);
-  ws.ResultTextLines = std::move(lines.text);
-  ws.ResultHtmlLines = std::move(lines.html);
 
   RunFiles files;
   if (outputs.drawPicture) files.picture(ws.ResultBitmap, outputs.tempResultFile);
-  files.lines(ws.ResultTextLines, outputs.textResultFile);
-  files.lines(ws.ResultHtmlLines, outputs.htmlResultFile);
+  files.lines(lines.text, outputs.textResultFile);
+  files.lines(lines.html, outputs.htmlResultFile);
   out.warning = files.warning();
-  if (outputs.drawPicture) out.picture = std::move(ws.ResultBitmap);
+  keepResult(ws, Engine::Ascii, outputs.drawPicture ? std::move(ws.ResultBitmap) : Bitmap32());
+  EngineResult& result = ws.result(Engine::Ascii);
+  result.textLines = std::move(lines.text);
+  result.htmlLines = std::move(lines.html);
   ws.ReleaseMemory();
   ws.ResultMade = true;
   return out;
@@ -418,9 +419,9 @@ Result<AsciiArtResult> runAscii(Workspace& ws, RunContext& run, TextRenderer& te
 
 }  // namespace
 
-Result<AsciiArtResult> StartASCIIArt(Workspace& ws, RunContext& run, TextRenderer& text,
-                                     const AsciiOutputs& outputs) {
-  return runExclusively(ws, Result<AsciiArtResult>(busyRefusal()),
+Result<EngineRun> StartASCIIArt(Workspace& ws, RunContext& run, TextRenderer& text,
+                                const EngineOutputs& outputs) {
+  return runExclusively(ws, Result<EngineRun>(busyRefusal()),
                         "Not enough memory for this ASCII art; choose a smaller size multiplier.",
                         [&] { return runAscii(ws, run, text, outputs); });
 }

@@ -12,6 +12,7 @@
 
 #include "app/run_context.h"
 #include "app/workspace.h"
+#include "engines/engine_run.h"
 #include "platform/font.h"
 #include "platform/result.h"
 
@@ -98,18 +99,6 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
                        AsciiLines& lines, TextRenderer& text, RunContext& run, Bitmap32& work);
 
-struct AsciiOutputs {
-  std::optional<std::string> tempResultFile;  // untextured copy for the texture pass
-  std::optional<std::string> textResultFile;  // written when given
-  std::optional<std::string> htmlResultFile;
-  bool drawPicture = true;  // false: only the text results are wanted
-  // The picture's own size when SourceBitmap holds a reduced decode of it (text-only runs
-  // decode large JPEGs small); the grid always follows the picture's own size.
-  std::optional<std::pair<int, int>> pictureSize;
-  // Takes the HTML rows, page frame included, as they are made; the workspace then keeps none.
-  std::function<void(std::string_view)> htmlRows;
-};
-
 // The cell of one character of a run: the width of "M" and the text height of its font.
 struct AsciiCell {
   int width = 1;
@@ -126,17 +115,9 @@ AsciiCell asciiCellGuess(const AsciiSettings& settings);
 std::pair<int, int> asciiGrid(const AsciiSettings& settings, AsciiCell cell, int width,
                               int height);
 
-struct AsciiArtResult {
-  // A requested file that could not be written; the result itself is complete.
-  std::string warning;
-  Bitmap32 picture;
-  std::string sizeReadout;  // "Mosaic size: C x R"
-  bool completed = false;
-};
-
-// The whole Start command of the ASCII page without its window steps. Fills
-// ResultTextLines and ResultHtmlLines of the workspace.
-Result<AsciiArtResult> StartASCIIArt(Workspace& ws, RunContext& run, TextRenderer& text,
-                                     const AsciiOutputs& outputs);
+// The whole Start command of the ASCII page without its window steps. Its picture, placed
+// list, text and HTML rows become the ASCII art's result.
+Result<EngineRun> StartASCIIArt(Workspace& ws, RunContext& run, TextRenderer& text,
+                                const EngineOutputs& outputs);
 
 }  // namespace rw

@@ -6,6 +6,13 @@
 
 namespace rw {
 
+void keepResult(Workspace& ws, Engine id, Bitmap32&& picture) {
+  EngineResult& result = ws.result(id);
+  result.picture = std::move(picture);
+  result.placed = std::move(ws.placed);
+  ws.placed.clear();
+}
+
 void RunFiles::note(const Status& s) {
   if (!s && warning_.empty()) warning_ = s.message();
 }

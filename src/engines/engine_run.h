@@ -3,9 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/workspace.h"
@@ -13,6 +16,32 @@
 #include "platform/result.h"
 
 namespace rw {
+
+// The files a run writes beside its result, and how much of the result is wanted.
+struct EngineOutputs {
+  std::optional<std::string> tempResultFile;  // untextured copy for the texture pass
+  std::optional<std::string> rowTextFile;     // the characters of every row (text mosaic)
+  std::optional<std::string> textResultFile;  // ResultTextLines, for engines with text results
+  std::optional<std::string> htmlResultFile;  // ResultHtmlLines
+  bool drawPicture = true;  // false: only the text results are wanted
+  // The picture's own size when SourceBitmap holds a reduced decode of it (text-only runs
+  // decode large JPEGs small); the grid always follows the picture's own size.
+  std::optional<std::pair<int, int>> fullPictureSize;
+  // Takes the HTML rows, page frame included, as they are made; the result then keeps none.
+  std::function<void(std::string_view)> htmlRows;
+};
+
+// What every start hands back; the result itself is in the workspace (Workspace::result).
+struct EngineRun {
+  bool completed = false;   // false after a cancel: the partial result is kept
+  std::string sizeReadout;  // "Mosaic size: C x R" where the engine has one
+  std::string warning;      // a side file that could not be written
+  // Set when the run made nothing and left the last result as it was: why, in words for the
+  // user, and whether the window keeps quiet about it (text art re-runs at every key).
+  std::optional<std::string> declined;
+  bool quiet = false;
+};
+
 
 // Clears EngineBusy however the run ends.
 class BusyGuard {
@@ -41,6 +70,9 @@ R runExclusively(Workspace& ws, R whenBusy, const char* outOfMemory, Body&& body
 }
 
 inline Status busyRefusal() { return Status::error("Another run is still busy."); }
+
+// Hands a finished run's raster and placed list to the engine's result.
+void keepResult(Workspace& ws, Engine id, Bitmap32&& picture);
 
 // Writes the files a run was asked for. A file that cannot be written never costs the
 // finished result: the first failure is kept as a warning for the window to show.

@@ -104,16 +104,24 @@ Status RenderTextArt(Bitmap32& result, std::u32string_view text, const FontSpec&
 
 namespace {
 
-Result<TextArtResult> runTextArt(Workspace& ws, TextRenderer& text,
-                                 const std::vector<std::string>& fontFamilies,
-                                 const TextArtOutputs& outputs) {
+EngineRun declinedQuietly(std::string why) {
+  EngineRun run;
+  run.declined = std::move(why);
+  run.quiet = true;
+  return run;
+}
+
+Result<EngineRun> runTextArt(Workspace& ws, TextRenderer& text, const EngineOutputs& outputs) {
+  const std::vector<std::string>& fontFamilies = ws.TextArtFonts;
   Panel& panel = ws.panel;
   ws.ActiveEngine = Engine::TextArt;
   const std::u32string fixed = toUtf32(panel.text("CharEdit"));
   if (fixed.size() > 1) panel.setText("CharEdit", toUtf8(fixed[0]));
   const std::u32string writing = toUtf32(panel.text("ASCIIText"));
-  if (writing.size() > static_cast<std::size_t>(kTextArtMaxCharacters) || fixed.empty()) {
-    return TextArtResult{};
+  // Both happen while the user types: the last result stays, without a message box.
+  if (fixed.empty()) return declinedQuietly("The character to write with (CharEdit) is empty.");
+  if (writing.size() > static_cast<std::size_t>(kTextArtMaxCharacters)) {
+    return declinedQuietly("The text has more than 255 characters; text art takes at most 255.");
   }
 
   FontSpec macro;
@@ -145,21 +153,29 @@ Result<TextArtResult> runTextArt(Workspace& ws, TextRenderer& text,
       RenderTextArt(ws.ResultBitmap, writing, macro, micro, style, lines, ws.placed, text);
   if (!rendered) lines.text.clear();
   PrepareHTMLPad(lines.html, 2, ws.HtmlTextColor(), ws.BackgroundColor(), 0);
-  ws.ResultTextLines = std::move(lines.text);
-  ws.ResultHtmlLines = std::move(lines.html);
+  EngineResult& result = ws.result(Engine::TextArt);
   if (!rendered) {
+    // A result too large leaves the bare page and no characters, beside the last picture.
+    result.textLines.clear();
+    result.htmlLines = std::move(lines.html);
+    result.placed.clear();
+    ws.placed.clear();
     ws.ReleaseMemory();
-    return rendered;
+    EngineRun declined;
+    declined.declined = rendered.message();
+    return declined;
   }
 
   RunFiles files;
   files.picture(ws.ResultBitmap, outputs.tempResultFile);
-  files.lines(ws.ResultTextLines, outputs.textResultFile);
-  files.lines(ws.ResultHtmlLines, outputs.htmlResultFile);
-  TextArtResult out;
-  out.ran = true;
+  files.lines(lines.text, outputs.textResultFile);
+  files.lines(lines.html, outputs.htmlResultFile);
+  EngineRun out;
+  out.completed = true;
   out.warning = files.warning();
-  out.picture = std::move(ws.ResultBitmap);
+  keepResult(ws, Engine::TextArt, std::move(ws.ResultBitmap));
+  result.textLines = std::move(lines.text);
+  result.htmlLines = std::move(lines.html);
   ws.ReleaseMemory();
   ws.ResultMade = true;
   return out;
@@ -167,12 +183,11 @@ Result<TextArtResult> runTextArt(Workspace& ws, TextRenderer& text,
 
 }  // namespace
 
-Result<TextArtResult> StartWordText(Workspace& ws, TextRenderer& text,
-                                    const std::vector<std::string>& fontFamilies,
-                                    const TextArtOutputs& outputs) {
-  return runExclusively(ws, Result<TextArtResult>(TextArtResult{}),
+Result<EngineRun> StartWordText(Workspace& ws, RunContext& /*run*/, TextRenderer& text,
+                                const EngineOutputs& outputs) {
+  return runExclusively(ws, Result<EngineRun>(declinedQuietly("Another run is still busy.")),
                         "Not enough memory for this text art; choose smaller font sizes.",
-                        [&] { return runTextArt(ws, text, fontFamilies, outputs); });
+                        [&] { return runTextArt(ws, text, outputs); });
 }
 
 }  // namespace rw

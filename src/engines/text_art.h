@@ -8,7 +8,9 @@
 
 #include "app/panel.h"
 #include "app/random.h"
+#include "app/run_context.h"
 #include "app/workspace.h"
+#include "engines/engine_run.h"
 #include "platform/bitmap32.h"
 #include "platform/font.h"
 #include "platform/result.h"
@@ -54,27 +56,11 @@ Status RenderTextArt(Bitmap32& result, std::u32string_view text, const FontSpec&
                      const FontSpec& micro, const TextArtStyle& style, TextArtLines& lines,
                      PlacedList& placed, TextRenderer& renderer);
 
-struct TextArtOutputs {
-  std::optional<std::string> tempResultFile;  // "text32~.bmp"
-  std::optional<std::string> textResultFile;  // written when given (NotePadBtn)
-  std::optional<std::string> htmlResultFile;  // written when given (BrowserBtn)
-};
-
-struct TextArtResult {
-  // A requested file that could not be written; the result itself is complete.
-  std::string warning;
-  // False when the run did nothing, silently: another run is busy, the text has more than
-  // 255 characters or CharEdit is empty. The previous results stay.
-  bool ran = false;
-  Bitmap32 picture;
-};
-
-// StartWordText without its window steps: trims CharEdit to its first character, makes the
-// two fonts from the panel (faces from `fontFamilies`, the lists' items), renders and fills
-// ResultTextLines and ResultHtmlLines. A result over the size guard comes back as the
-// kTextArtTooLarge message, with the HTML list holding the bare page and the text list empty.
-Result<TextArtResult> StartWordText(Workspace& ws, TextRenderer& text,
-                                    const std::vector<std::string>& fontFamilies,
-                                    const TextArtOutputs& outputs);
+// The text art's run, made after every change of its text or settings: the writing of
+// ASCIIText in the fonts chosen from Workspace::TextArtFonts. Declines quietly while CharEdit
+// is empty or the text is longer than kTextArtMaxCharacters, and with kTextArtTooLarge
+// (leaving the bare page as the text results) when the result would be too large.
+Result<EngineRun> StartWordText(Workspace& ws, RunContext& run, TextRenderer& text,
+                                const EngineOutputs& outputs);
 
 }  // namespace rw

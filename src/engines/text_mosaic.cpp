@@ -376,8 +376,8 @@ Status checkMemoryFor(int width, int height, const MosaicSettings& settings) {
   return Status::ok();
 }
 
-Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
-                                       const MosaicOutputs& outputs);
+Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
+                                const EngineOutputs& outputs);
 
 std::string sizeReadout(const Workspace& ws, const LineMosaicOutcome& o) {
   char buffer[64];
@@ -387,17 +387,17 @@ std::string sizeReadout(const Workspace& ws, const LineMosaicOutcome& o) {
 
 }  // namespace
 
-Result<TextMosaicResult> StartTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
-                                         const MosaicOutputs& outputs) {
-  return runExclusively(ws, Result<TextMosaicResult>(busyRefusal()),
+Result<EngineRun> StartTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
+                                  const EngineOutputs& outputs) {
+  return runExclusively(ws, Result<EngineRun>(busyRefusal()),
                         "Not enough memory for this mosaic; choose a smaller size multiplier.",
                         [&] { return runTextMosaic(ws, run, text, outputs); });
 }
 
 namespace {
 
-Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
-                                       const MosaicOutputs& outputs) {
+Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
+                                const EngineOutputs& outputs) {
   ws.ActiveEngine = Engine::TextMosaic;
 
   if (ws.SourceBitmap.empty()) return Status::error("Open a picture first.");
@@ -437,9 +437,8 @@ Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRende
 
   const MosaicInputs inputs{settings, ws.TextLines, font, ink, ws.DensityMaskBitmap,
                             ws.BackgroundColor(), true};
-  TextMosaicResult out;
-  // Only a run that really starts replaces the list: a refused one leaves the characters of
-  // the mosaic still on show for the exports.
+  LineMosaicOutcome outcome;
+  // A refused run never gets here: the last mosaic stays the result the exports draw.
   ws.placed.clear();
   if (settings.Circular) {
     // The spiral has no rows: no row texts, statistics or size read-out.
@@ -448,26 +447,27 @@ Result<TextMosaicResult> runTextMosaic(Workspace& ws, RunContext& run, TextRende
         RenderCircularMosaic(ws.ResultBitmap, colorMap, inputs,
                              CircleCentre{ws.CircleCenterX, ws.CircleCenterY}, ws.placed,
                              ws.random, text, run);
-    out.outcome.completed = spiral.completed;
-    out.outcome.CharCount = spiral.CharCount;
+    outcome.completed = spiral.completed;
+    outcome.CharCount = spiral.CharCount;
   } else {
-    out.outcome = RenderLineMosaic(ws.ResultBitmap, colorMap, inputs, ws.placed,
-                                   ws.random, text, run);
+    outcome = RenderLineMosaic(ws.ResultBitmap, colorMap, inputs, ws.placed, ws.random, text, run);
   }
   run.setStatus(ws.LanguageText[235] + "...");
   if (settings.colourEngine == ColourEngine::Blend) {
     BlendWithColorMap(ws.ResultBitmap, colorMap);
   }
-  if (out.outcome.completed && !settings.Circular) out.sizeReadout = sizeReadout(ws, out.outcome);
+  EngineRun out;
+  out.completed = outcome.completed;
+  if (outcome.completed && !settings.Circular) out.sizeReadout = sizeReadout(ws, outcome);
 
   RunFiles files;
   files.picture(ws.ResultBitmap, outputs.tempResultFile);
-  if (out.outcome.completed && !settings.Circular) {
-    files.bytes(joinCrLf(out.outcome.RowTexts.data(), out.outcome.RowTexts.size()),
-                outputs.rowTextFile);
+  if (outcome.completed && !settings.Circular) {
+    files.bytes(joinCrLf(outcome.RowTexts.data(), outcome.RowTexts.size()), outputs.rowTextFile);
   }
   out.warning = files.warning();
-  out.mosaic = std::move(ws.ResultBitmap);
+  keepResult(ws, Engine::TextMosaic, std::move(ws.ResultBitmap));
+  ws.result(Engine::TextMosaic).rowTexts = std::move(outcome.RowTexts);
   ws.ReleaseMemory();
   ws.ResultMade = true;
   return out;

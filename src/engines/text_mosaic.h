@@ -8,6 +8,7 @@
 
 #include "app/run_context.h"
 #include "app/workspace.h"
+#include "engines/engine_run.h"
 #include "engines/glyph_helpers.h"
 #include "engines/raster_helpers.h"
 #include "platform/font.h"
@@ -135,25 +136,12 @@ int DensityScaledSize(int x, int y, int baseFontSize, int maskRange, int resultW
 // The Blend post-pass: light glyphs take the picture inside their shape.
 void BlendWithColorMap(Bitmap32& result, const Bitmap32& colorMap);
 
-// Where a finished mosaic goes besides the workspace's mosaic view.
-struct MosaicOutputs {
-  std::optional<std::string> rowTextFile;     // the row text file, only after a full run
-  std::optional<std::string> tempResultFile;  // untextured copy for the texture pass
-};
-
-struct TextMosaicResult {
-  // A requested file that could not be written; the result itself is complete.
-  std::string warning;
-  LineMosaicOutcome outcome;
-  Bitmap32 mosaic;  // the finished raster (the viewer's picture)
-  std::string sizeReadout;  // "Mosaic size: C x R" after a complete run
-};
-
 // The whole Start command of the mosaic page, without its window steps: reads the panel,
-// prepares the rasters and the text, renders, blends, writes the requested files and gives
-// the work rasters back. Refuses to start while another run is busy, without text, or
-// without a picture.
-Result<TextMosaicResult> StartTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
-                                         const MosaicOutputs& outputs);
+// prepares the rasters and the text, renders, blends, writes the requested files (the row
+// text file only after a full run) and gives the work rasters back. The mosaic, its placed
+// list and its rows become the text mosaic's result. Refuses to start while another run is
+// busy, without text, or without a picture.
+Result<EngineRun> StartTextMosaic(Workspace& ws, RunContext& run, TextRenderer& text,
+                                  const EngineOutputs& outputs);
 
 }  // namespace rw

@@ -172,9 +172,13 @@ std::uint64_t drawRunSeed(RandomGenerator& random) {
   return (high << 32) ^ low;
 }
 
-Result<WordArtResult> runWordArt(Workspace& ws, RunContext& run, TextRenderer& text,
-                                 const WordArtOutputs& outputs) {
-  if (ws.TextLastIndex() < kWordArtMinimumLines - 1) return Status::error(tooFewLinesMessage(ws));
+Result<EngineRun> runWordArt(Workspace& ws, RunContext& run, TextRenderer& text,
+                             const EngineOutputs& outputs) {
+  if (std::optional<std::string> why = WordArtDeclines(ws)) {
+    EngineRun declined;
+    declined.declined = std::move(why);
+    return declined;
+  }
   if (ws.SourceBitmap.empty()) return Status::error("Open a picture first.");
   // The tone map comes from the file, not from the (possibly reduced or corrected) picture
   // in memory; a file that went away must not leave the run without one.
@@ -211,14 +215,13 @@ Result<WordArtResult> runWordArt(Workspace& ws, RunContext& run, TextRenderer& t
       RenderWordArt(ws.ResultBitmap, toneMap, in, ws.placed, ws.random, text, run);
   toneMap.release();
 
-  WordArtResult out;
+  EngineRun out;
   out.sizeReadout = prep.sizeReadout;
   out.completed = outcome.completed;
-  out.words = outcome.words;
   RunFiles files;
   files.picture(ws.ResultBitmap, outputs.tempResultFile);
   out.warning = files.warning();
-  out.picture = std::move(ws.ResultBitmap);
+  keepResult(ws, Engine::Word, std::move(ws.ResultBitmap));
   ws.ReleaseMemory();
   ws.ResultMade = true;
   return out;
@@ -226,9 +229,14 @@ Result<WordArtResult> runWordArt(Workspace& ws, RunContext& run, TextRenderer& t
 
 }  // namespace
 
-Result<WordArtResult> StartWordArt(Workspace& ws, RunContext& run, TextRenderer& text,
-                                   const WordArtOutputs& outputs) {
-  return runExclusively(ws, Result<WordArtResult>(busyRefusal()),
+std::optional<std::string> WordArtDeclines(const Workspace& ws) {
+  if (ws.TextLastIndex() >= kWordArtMinimumLines - 1) return std::nullopt;
+  return tooFewLinesMessage(ws);
+}
+
+Result<EngineRun> StartWordArt(Workspace& ws, RunContext& run, TextRenderer& text,
+                               const EngineOutputs& outputs) {
+  return runExclusively(ws, Result<EngineRun>(busyRefusal()),
                         "Not enough memory for this word art; choose a smaller size multiplier.",
                         [&] { return runWordArt(ws, run, text, outputs); });
 }

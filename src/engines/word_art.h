@@ -10,6 +10,7 @@
 
 #include "app/run_context.h"
 #include "app/workspace.h"
+#include "engines/engine_run.h"
 #include "platform/bitmap32.h"
 #include "platform/font.h"
 #include "platform/result.h"
@@ -74,24 +75,14 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
                              PlacedList& placed, RandomGenerator& random, TextRenderer& text,
                              RunContext& run);
 
-struct WordArtOutputs {
-  std::optional<std::string> tempResultFile;  // untextured copy for the texture pass
-};
+// The Start command of the Word page without its window steps. Declines a text of fewer than
+// 65 lines (with language texts 244 and 246); refuses a missing picture and a picture file
+// that can no longer be read (the tone map is decoded from the file again).
+// The refusal of a text of fewer than 65 lines, if the text is one.
+std::optional<std::string> WordArtDeclines(const Workspace& ws);
 
-struct WordArtResult {
-  // A requested file that could not be written; the result itself is complete.
-  std::string warning;
-  Bitmap32 picture;
-  std::string sizeReadout;
-  bool completed = false;
-  int words = 0;
-};
-
-// The Start command of the Word page without its window steps. Refuses a text of fewer than
-// 65 lines (with language texts 244 and 246), a missing picture and a picture file that can
-// no longer be read (the tone map is decoded from the file again).
-Result<WordArtResult> StartWordArt(Workspace& ws, RunContext& run, TextRenderer& text,
-                                   const WordArtOutputs& outputs);
+Result<EngineRun> StartWordArt(Workspace& ws, RunContext& run, TextRenderer& text,
+                               const EngineOutputs& outputs);
 
 // WordArtTuning: the read-outs of the contrast, threshold, density and line-distance
 // sliders and the tone-map preview of the reduced picture (PreviewView, else the source).

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QThread>
 #include <QTimer>
 
 #include "engines/circular_mosaic.h"
@@ -15,7 +14,6 @@
 #include "gui/panel_view.h"
 #include "gui/qt_util.h"
 #include "gui/raster_viewer.h"
-#include "gui/run_results.h"
 #include "output/text_results.h"
 
 namespace rw {
@@ -89,57 +87,12 @@ void MainWindow::WordArtTuning() {
       QPixmap::fromImage(preview.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-bool MainWindow::StartWordArt() {
-  if (engineBusy()) return false;
-  if (ws_.TextLastIndex() < kWordArtMinimumLines - 1) {
-    // The core words the refusal and returns before doing any work.
-    RunContext silent;
-    const Result<WordArtResult> refused = rw::StartWordArt(ws_, silent, *guiText_, {});
-    if (!refused) notice_(qs(refused.message()));
-    return false;
-  }
-  ChangeViewerTab(WordViewerTab);
-  (void)createFolderWithParents(ws_.folders.TempFolder);
-  GuiRunContext* ctx = beginRun(text(txt::WordArtTitle));
-
-  WordArtOutputs outputs;
-  outputs.tempResultFile = ws_.folders.TempFolder + "/word32~.bmp";
-  wordRun_ = std::make_unique<WordRun>();
-  WordRun* run = wordRun_.get();
-  runThread_ = QThread::create([this, ctx, run, outputs] {
-    run->result.emplace(rw::StartWordArt(ws_, *ctx, *engineText_, outputs));
-  });
-  runThread_->setObjectName("EngineThread");
-  connect(runThread_, &QThread::finished, this, &MainWindow::onWordFinished);
-  runThread_->start();
-  return true;
-}
-
-void MainWindow::onWordFinished() {
-  finishRun();
-  Result<WordArtResult> result = std::move(*wordRun_->result);
-  wordRun_.reset();
-  if (!result) {
-    statusPanel_->setText(text(txt::Ready));
-    showError(qs(result.message()));
-    emit runFinished(false);
-    return;
-  }
-  viewers_[WordViewerTab]->setImage(toQImage(result->picture));
-  result->picture.release();
-  if (auto* l = findChild<QLabel*>("Label2")) l->setText(qs(result->sizeReadout));
-  SetZoom();
-  statusPanel_->setText(result->completed ? text(txt::Ready) : text(txt::RunCancelled));
-  if (!result->warning.empty()) warn_(qs(result->warning));
-  emit runFinished(result->completed);
-}
-
 // --- Text art ----------------------------------------------------------------------------
 
 void MainWindow::onTextArtChanged(std::string_view) {
   // Every change of the text or a setting makes the art again, once the events of the
   // change (a radio group releases its other member, typing repeats) have settled.
-  if (!ws_.InterfaceReady || textArtRunning_ || textArtQueued_) return;
+  if (!ws_.InterfaceReady || liveRunning_ || textArtQueued_) return;
   textArtQueued_ = true;
   QTimer::singleShot(0, this, [this] {
     textArtQueued_ = false;
@@ -148,40 +101,10 @@ void MainWindow::onTextArtChanged(std::string_view) {
 }
 
 bool MainWindow::StartWordText(std::string_view sender) {
-  if (engineBusy() || textArtRunning_) return false;
-  ChangeViewerTab(TextViewerTab);
-  const bool notePad = sender == "NotePadBtn";
-  const bool browser = sender == "BrowserBtn";
-  (void)createFolderWithParents(ws_.folders.TempFolder);
-  if (notePad || browser) (void)createFolderWithParents(ws_.folders.PicturesFolder);
-  TextArtOutputs outputs;
-  outputs.tempResultFile = ws_.folders.TempFolder + "/text32~.bmp";
-  if (notePad) outputs.textResultFile = textResultPath(ws_);
-  if (browser) outputs.htmlResultFile = htmlResultPath(ws_);
-
-  // The run trims CharEdit to its first character; that change must not start another.
-  textArtRunning_ = true;
-  Result<TextArtResult> result = rw::StartWordText(ws_, *guiText_, textArtFonts_, outputs);
-  textArtRunning_ = false;
-  if (!result) {
-    QString message = qs(result.message());
-    if (message == QLatin1String(kTextArtTooLarge)) {
-      notice_(message.replace('\r', '\n'));
-    } else {
-      showError(message);
-    }
-    return false;
-  }
-  if (!result->ran) return false;  // an empty CharEdit or a text too long: nothing changes
-  viewers_[TextViewerTab]->setImage(toQImage(result->picture));
-  result->picture.release();
-  SetZoom();
-  ShowSize();
-  if (!result->warning.empty()) warn_(qs(result->warning));
-  if (notePad) openResultFile(textResultPath(ws_));
-  if (browser) openResultFile(htmlResultPath(ws_));
-  emit runFinished(true);
-  return true;
+  EngineOutputs outputs;
+  if (sender == "NotePadBtn") outputs.textResultFile = textResultPath(ws_);
+  if (sender == "BrowserBtn") outputs.htmlResultFile = htmlResultPath(ws_);
+  return startEngine(Engine::TextArt, std::move(outputs));
 }
 
 void MainWindow::openResultFile(const std::string& path) { openFile_(path); }

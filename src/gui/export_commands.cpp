@@ -44,23 +44,20 @@ ExportCommands::ExportCommands(MainWindow& window) : QObject(&window), w_(window
   };
 }
 
-QString ExportCommands::text(int number) const { return qs(w_.ws_.LanguageText[number]); }
+QString ExportCommands::text(int number) const { return qs(w_.workspace().LanguageText[number]); }
 
 QImage ExportCommands::activePicture() const {
-  const int page = static_cast<int>(w_.ws_.ActiveEngine) - 1;
-  if (page < MosViewerTab || page > DrawViewerTab) return {};
-  RasterViewer* v = w_.viewer(page);
-  return v != nullptr ? v->image() : QImage();
+  return toQImage(w_.workspace().activeResult().picture);
 }
 
 QString ExportCommands::artKind() const {
-  const int panel = w_.ws_.ActivePanel;
+  const int panel = w_.workspace().ActivePanel;
   if (panel < 0 || panel >= static_cast<int>(std::size(kArtNames))) return {};
   return text(kArtNames[panel]).trimmed();
 }
 
 bool ExportCommands::confirmExport(int question) {
-  return w_.confirm_(text(question).trimmed() + ": \"" + artKind() + "\".\r\n" +
+  return w_.confirm(text(question).trimmed() + ": \"" + artKind() + "\".\r\n" +
                      text(txt::ContinueQuestion));
 }
 
@@ -68,7 +65,7 @@ bool ExportCommands::confirmExport(int question) {
 
 void ExportCommands::SaveAsMetaFile() {
   if (w_.engineBusy()) return;
-  const QString path = choosePath_(kSaveFileTitle, qs(w_.ws_.folders.DocumentsFolder),
+  const QString path = choosePath_(kSaveFileTitle, qs(w_.workspace().folders.DocumentsFolder),
                                    QString(kMetafileFilter) + ";;" + text(txt::AllFilesFilter));
   if (path.isEmpty() || !confirmExport(52)) return;
   saveMetafile(path);
@@ -76,7 +73,7 @@ void ExportCommands::SaveAsMetaFile() {
 
 void ExportCommands::SaveAsSvg() {
   if (w_.engineBusy()) return;
-  const QString path = choosePath_(kSaveFileTitle, qs(w_.ws_.folders.DocumentsFolder),
+  const QString path = choosePath_(kSaveFileTitle, qs(w_.workspace().folders.DocumentsFolder),
                                    QString(kSvgFilter) + ";;" + text(txt::AllFilesFilter));
   if (path.isEmpty()) return;
   saveSvg(path);
@@ -100,7 +97,7 @@ void ExportCommands::SaveAsPDFFile() {
   if (!confirmExport(101)) return;
   // A new window each time, so its captions follow the language.
   if (divisions_) divisions_->deleteLater();
-  divisions_ = new DivisionsDialog(w_.ws_.panel, w_.ws_.LanguageText, &w_);
+  divisions_ = new DivisionsDialog(w_.workspace().panel, w_.workspace().LanguageText, &w_);
   connect(divisions_, &DivisionsDialog::chosen, this, &ExportCommands::onDivisionsChosen);
   divisions_->move(w_.frameGeometry().center() - divisions_->rect().center());
   divisions_->show();
@@ -110,7 +107,7 @@ void ExportCommands::SaveAsPDFFile() {
 
 void ExportCommands::onDivisionsChosen(bool ok) {
   if (!ok || w_.engineBusy()) return;
-  const QString path = choosePath_(kSaveFileTitle, qs(w_.ws_.folders.DocumentsFolder),
+  const QString path = choosePath_(kSaveFileTitle, qs(w_.workspace().folders.DocumentsFolder),
                                    QString(kPdfFilter) + ";;" + text(txt::AllFilesFilter));
   if (!path.isEmpty()) savePdf(path);
 }
@@ -141,61 +138,58 @@ bool ExportCommands::runExport(Kind kind, const QString& chosen) {
       title = kSvgProgressTitle;
       break;
   }
-  // The exports cut the picture the active view shows (none on the other pages).
-  const QSize size = activePicture().size();
-  const int width = std::max(0, size.width());
-  const int height = std::max(0, size.height());
+  // The exports cut the active result's picture.
+  const Bitmap32& picture = w_.workspace().activeResult().picture;
+  const int width = picture.width();
+  const int height = picture.height();
 
-  GuiRunContext* ctx = w_.beginRun(title);
   auto outcome = std::make_shared<std::optional<Result<std::vector<std::string>>>>();
   const std::string target = ss(chosen);
-  const Workspace& ws = w_.ws_;
-  w_.runThread_ = QThread::create([outcome, write, &ws, width, height, target, ctx] {
-    outcome->emplace(write(ws, width, height, target, ctx));
-  });
-  w_.runThread_->setObjectName("EngineThread");
-  connect(w_.runThread_, &QThread::finished, this, [this, outcome, kind] {
-    w_.finishRun();
-    Result<std::vector<std::string>> result = std::move(**outcome);
-    if (!result) {
-      const bool cancelled = result.message() == kExportCancelled;
-      w_.statusPanel_->setText(text(cancelled ? txt::Cancelled : txt::Ready));
-      if (!cancelled) w_.showError(qs(result.message()));
-      emit exportFinished(false, {});
-      return;
-    }
-    QStringList files;
-    for (const std::string& f : *result) files << qs(f);
-    if (!files.isEmpty()) {
-      QString shown = files.first();
-      if (files.size() > 1) shown += QString(" .. %1").arg(QFileInfo(files.last()).fileName());
-      w_.statusPanel_->setText(text(txt::Saved) + ": " + shown);
-    }
-    // A single document opens in the desktop's viewer; the pieces of a poster do not.
-    if (kind == Kind::Pdf && result->size() == 1) w_.openResultFile(result->front());
-    emit exportFinished(true, files);
-  });
-  w_.runThread_->start();
-  return true;
+  const Workspace& ws = w_.workspace();
+  return w_.runInBackground(
+      title,
+      [outcome, write, &ws, width, height, target](GuiRunContext& ctx) {
+        outcome->emplace(write(ws, width, height, target, &ctx));
+      },
+      [this, outcome, kind] {
+        Result<std::vector<std::string>> result = std::move(**outcome);
+        if (!result) {
+          const bool cancelled = result.message() == kExportCancelled;
+          w_.setStatusText(text(cancelled ? txt::Cancelled : txt::Ready));
+          if (!cancelled) w_.showError(qs(result.message()));
+          emit exportFinished(false, {});
+          return;
+        }
+        QStringList files;
+        for (const std::string& f : *result) files << qs(f);
+        if (!files.isEmpty()) {
+          QString shown = files.first();
+          if (files.size() > 1) shown += QString(" .. %1").arg(QFileInfo(files.last()).fileName());
+          w_.setStatusText(text(txt::Saved) + ": " + shown);
+        }
+        // A single document opens in the desktop's viewer; the pieces of a poster do not.
+        if (kind == Kind::Pdf && result->size() == 1) w_.openResultFile(result->front());
+        emit exportFinished(true, files);
+      });
 }
 
 // --- Printing ----------------------------------------------------------------------------
 
 void ExportCommands::PrintBitmap() {
   if (w_.engineBusy()) return;
-  const QImage picture = w_.ws_.ResultMade ? activePicture() : QImage();
+  const QImage picture = w_.workspace().ResultMade ? activePicture() : QImage();
   if (picture.width() < 1) {
-    w_.notice_(kNothingToPrint);
+    w_.notice(kNothingToPrint);
     return;
   }
   if (!print_) {
-    print_ = new PrintOptionsDialog(w_.ws_.LanguageText, &w_);
+    print_ = new PrintOptionsDialog(w_.workspace().LanguageText, &w_);
     connect(print_, &PrintOptionsDialog::printFailed, this,
             [this](const QString& message) { w_.showError(message); });
     connect(print_, &PrintOptionsDialog::printed, this,
-            [this] { w_.statusPanel_->setText(text(txt::Ready)); });
+            [this] { w_.setStatusText(text(txt::Ready)); });
   }
-  print_->applyTexts(w_.ws_.LanguageText);
+  print_->applyTexts(w_.workspace().LanguageText);
   print_->initiate(picture);
   if (!print_->isVisible()) {
     print_->move(w_.frameGeometry().center() - print_->rect().center());

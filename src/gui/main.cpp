@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     });
     QTimer::singleShot(300, &window, [&window, mosaic] {
       if (mosaic) {
-        window.StartTextMosaic();
+        window.startEngine(rw::Engine::TextMosaic);
       } else {
         window.StartClicked();
       }

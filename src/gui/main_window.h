@@ -17,6 +17,7 @@
 #include "app/readouts.h"
 #include "app/settings_file.h"
 #include "app/workspace.h"
+#include "engines/engine.h"
 #include "gui/progress_window.h"
 #include "gui/skins.h"
 
@@ -74,13 +75,19 @@ class MainWindow : public QMainWindow {
   QWidget* zoomPanel() const { return zoomPanel_; }
 
   // --- Runs ---------------------------------------------------------------------------
-  void StartClicked();  // whatever the Start button is bound to
-  bool StartTextMosaic();
-  bool StartASCIIArt();
-  bool StartWordArt();
-  // Text art runs on this thread, after every change of its text or settings; `sender`
-  // "NotePadBtn" or "BrowserBtn" also writes that result file and opens it.
+  void StartClicked();  // the engine of the page the Start button belongs to
+  // Starts an engine of the engine table: on the engine thread behind the progress window,
+  // or on this thread for an engine made again at every change (text art). The result shows
+  // in its viewer; files named in `outputs` that exist afterwards open in the desktop's
+  // programs. False when it cannot start now.
+  bool startEngine(Engine id, EngineOutputs outputs = {});
+  // Text art after a change; `sender` "NotePadBtn" or "BrowserBtn" also writes that result
+  // file and opens it.
   bool StartWordText(std::string_view sender = {});
+  // Runs `work` on the engine thread behind a progress window titled `title`; `done` follows
+  // on this thread. The one run lifecycle of the engines and the exports.
+  bool runInBackground(const QString& title, std::function<void(GuiRunContext&)> work,
+                       std::function<void()> done);
   bool engineBusy() const;
   void cancelRun();  // Escape in the main window
   ProgressWindow* progressWindow() const { return progress_; }
@@ -103,7 +110,7 @@ class MainWindow : public QMainWindow {
   // The circle read-outs; switching CircBox on centres the spiral and shows its preview.
   void SetCircular(std::string_view sender);
   void DrawCirclePreview();
-  const std::vector<std::string>& textArtFonts() const { return textArtFonts_; }
+  const std::vector<std::string>& textArtFonts() const { return ws_.TextArtFonts; }
 
   // --- Sources ------------------------------------------------------------------------
   bool openPicture(const QString& path);
@@ -114,6 +121,10 @@ class MainWindow : public QMainWindow {
   TextEditorWindow* textEditor() const;
   void SetProgressStatus(const QString& text);
   bool savePicture(const QString& path);
+  void showError(const QString& message);
+  void setStatusText(const QString& text);
+  QString text(int number) const;
+  void openResultFile(const std::string& path);
   // The recent-file submenus: opening an entry promotes it (once the window has been
   // shown); adding a path puts it in front and opens it.
   bool ReOpenPicture(int index);
@@ -168,6 +179,8 @@ class MainWindow : public QMainWindow {
   void setWarningHandler(std::function<void(const QString&)> h) { warn_ = std::move(h); }
   // The vector exports and printing (export_commands.cpp).
   ExportCommands* exports() const { return exports_; }
+  bool confirm(const QString& question) { return confirm_(question); }
+  void notice(const QString& message) { notice_(message); }
   void ColorMouseDown(const char* shape);
 
  signals:
@@ -201,9 +214,7 @@ class MainWindow : public QMainWindow {
   bool openTextAsCurrent(const QString& path);
   void ApplyRollUpStates();
   void onTextArtChanged(std::string_view name);
-  void onWordFinished();
   void CircularBarMouseUp();
-  void openResultFile(const std::string& path);
 
   void onPanelChanged(std::string_view name);
   void SelectPage();
@@ -214,13 +225,9 @@ class MainWindow : public QMainWindow {
   void refreshTextCount();
   void refreshSourceInfo();
   void applyBusyState(bool busy);
-  void showError(const QString& message);
-  QString text(int number) const;
+  bool startAvailable() const;
+  bool showEngineRun(const EngineDef& def, Result<EngineRun> run, const EngineOutputs& outputs);
   void ShowProgressWindow(const QString& title, int maximum);
-  GuiRunContext* beginRun(const QString& title);
-  void finishRun();
-  void onMosaicFinished();
-  void onAsciiFinished();
   void newPicture();
   void newText();
   void saveResult();
@@ -288,9 +295,8 @@ class MainWindow : public QMainWindow {
   RecentList recentPictures_{"SourceFile"};
   RecentList recentTexts_{"TextFile"};
   std::vector<std::string> projects_;
-  std::vector<std::string> textArtFonts_;
   bool textArtQueued_ = false;
-  bool textArtRunning_ = false;
+  bool liveRunning_ = false;  // an engine that runs on this thread is running
 
   // Pop-ups; each slot remembers the last window of its kind.
   QPointer<ProgressWindow> progress_;
@@ -302,12 +308,6 @@ class MainWindow : public QMainWindow {
   QThread* runThread_ = nullptr;
   GuiRunContext* runContext_ = nullptr;
   GuiRunContext::Hook runHook_;
-  struct MosaicRun;
-  struct AsciiRun;
-  struct WordRun;
-  std::unique_ptr<MosaicRun> mosaicRun_;
-  std::unique_ptr<AsciiRun> asciiRun_;
-  std::unique_ptr<WordRun> wordRun_;
 
   std::function<bool(const QString&)> confirm_;
   std::function<void(const QString&)> showError_;
@@ -317,8 +317,6 @@ class MainWindow : public QMainWindow {
   std::function<void(const std::string&)> openFile_;
   std::function<void(const QString&)> warn_;
 
-  // The exports run like an engine, through the run machinery above.
-  friend class ExportCommands;
   ExportCommands* exports_ = nullptr;
 };
 

@@ -74,12 +74,12 @@ Status saveLines(const Workspace& ws, const std::string& path,
 
 }  // namespace
 
-Status SaveText(const Workspace& ws, const std::string& path) {
-  return saveLines(ws, path, ws.ResultTextLines);
+Status SaveText(const Workspace& ws, Engine engine, const std::string& path) {
+  return saveLines(ws, path, ws.result(engine).textLines);
 }
 
-Status SaveHTML(const Workspace& ws, const std::string& path) {
-  return saveLines(ws, path, ws.ResultHtmlLines);
+Status SaveHTML(const Workspace& ws, Engine engine, const std::string& path) {
+  return saveLines(ws, path, ws.result(engine).htmlLines);
 }
 
 std::string folderFor(const Workspace& ws, FolderKind kind) {

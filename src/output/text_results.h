@@ -38,9 +38,10 @@ class ResultLinesFile {
 std::string textResultPath(const Workspace& ws);  // TextPadResult.txt
 std::string htmlResultPath(const Workspace& ws);  // HTMLResult.htm
 
-// "Save text" and "Save HTML" once the user chose `path`: the folder check, then the write.
-Status SaveText(const Workspace& ws, const std::string& path);
-Status SaveHTML(const Workspace& ws, const std::string& path);
+// "Save text" and "Save HTML" of an engine's result once the user chose `path`: the folder
+// check, then the write.
+Status SaveText(const Workspace& ws, Engine engine, const std::string& path);
+Status SaveHTML(const Workspace& ws, Engine engine, const std::string& path);
 
 enum class FolderKind { Results, Picture, Text, Projects };
 std::string folderFor(const Workspace& ws, FolderKind kind);

@@ -15,7 +15,7 @@ namespace rw {
 
 VectorArt vectorArt(const Workspace& ws, int width, int height) {
   VectorArt art;
-  art.placed = &ws.placed;
+  art.placed = &ws.activeResult().placed;
   art.font = ws.ArtFont;
   // The box is ticked by default and then no background is drawn.
   art.fillBackground = !ws.panel.checked("CBbackground");

@@ -837,6 +837,14 @@ TEST_F(AsciiCells, BlackAndWhiteBlocksAreBlackWithoutSpans) {
 
 // ---- The whole run -------------------------------------------------------------------
 
+// A run's answer with the picture it left as the ASCII art's result.
+struct AsciiRunResult {
+  bool completed = false;
+  std::string sizeReadout;
+  std::string warning;
+  Bitmap32 picture;
+};
+
 class AsciiRun : public test::HomeTest {
  protected:
   AsciiRun() {
@@ -844,10 +852,17 @@ class AsciiRun : public test::HomeTest {
     ws.random.seed(42);
   }
 
-  Result<AsciiArtResult> start(const AsciiOutputs& outputs = {}) {
+  Result<AsciiRunResult> start(const EngineOutputs& outputs = {}) {
     RunContext run;
-    return StartASCIIArt(ws, run, text, outputs);
+    return finished(StartASCIIArt(ws, run, text, outputs));
   }
+
+  Result<AsciiRunResult> finished(const Result<EngineRun>& r) {
+    if (!r) return r.status();
+    return AsciiRunResult{r->completed, r->sizeReadout, r->warning, ascii().picture};
+  }
+
+  EngineResult& ascii() { return ws.result(Engine::Ascii); }
 
   FontSpec runFont() {
     FontSpec f = ws.ArtFont;
@@ -872,14 +887,15 @@ TEST_F(AsciiRun, FramesTheRowsWithHeadAndTailAndSizesTheTable) {
   EXPECT_EQ(result->picture.width(), 200);
   EXPECT_EQ(result->picture.height(), 115);
 
-  ASSERT_EQ(ws.ResultTextLines.size(), static_cast<std::size_t>(rows));
-  ASSERT_EQ(ws.ResultHtmlLines.size(), static_cast<std::size_t>(12 + rows + 5));
-  EXPECT_EQ(ws.ResultHtmlLines[0], "<html>");
-  EXPECT_EQ(ws.ResultHtmlLines[9], "<table width=\"" + std::to_string(columns + 40) + "\">");
-  EXPECT_EQ(ws.ResultHtmlLines[11], "<pre>");
-  EXPECT_EQ(ws.ResultHtmlLines.back(), "</html>");
-  EXPECT_EQ(ws.placed.PlacedCount(),
+  ASSERT_EQ(ascii().textLines.size(), static_cast<std::size_t>(rows));
+  ASSERT_EQ(ascii().htmlLines.size(), static_cast<std::size_t>(12 + rows + 5));
+  EXPECT_EQ(ascii().htmlLines[0], "<html>");
+  EXPECT_EQ(ascii().htmlLines[9], "<table width=\"" + std::to_string(columns + 40) + "\">");
+  EXPECT_EQ(ascii().htmlLines[11], "<pre>");
+  EXPECT_EQ(ascii().htmlLines.back(), "</html>");
+  EXPECT_EQ(ascii().placed.PlacedCount(),
             static_cast<std::size_t>(columns * rows));  // nothing here is light enough to cut
+  EXPECT_EQ(ws.placed.PlacedCount(), 0u);  // the working list went to the result
   EXPECT_TRUE(ws.ResultMade);
   EXPECT_FALSE(ws.EngineBusy);
 }
@@ -902,13 +918,13 @@ TEST_F(AsciiRun, CompensationKeepsTheReadoutButDropsRows) {
   auto result = start();
   ASSERT_TRUE(result) << result.message();
   EXPECT_EQ(result->sizeReadout, "Mosaic size: 5 x 10");
-  EXPECT_EQ(ws.ResultTextLines.size(), 8u);
+  EXPECT_EQ(ascii().textLines.size(), 8u);
 
   ws.panel.setValue("BlokBox", 1);
   result = start();
   ASSERT_TRUE(result) << result.message();
   EXPECT_EQ(result->picture.height(), 8 * 16);
-  EXPECT_EQ(ws.ResultHtmlLines.size(), 12u + 2u + 8u + 2u + 5u);
+  EXPECT_EQ(ascii().htmlLines.size(), 12u + 2u + 8u + 2u + 5u);
 }
 
 TEST_F(AsciiRun, BlockModeWithNoteBoxWritesAnEmptyTextFile) {
@@ -917,19 +933,19 @@ TEST_F(AsciiRun, BlockModeWithNoteBoxWritesAnEmptyTextFile) {
   ws.panel.setValue("BlokBox", 1);
   ws.panel.setValue("NoteBox", 1);
   ws.panel.setValue("HTMLBox", 1);
-  ws.placed.RecordPlaced(1, 2, 0, U"x", 10, 0);  // a previous run's records go
-  AsciiOutputs outputs;
+  ascii().placed.RecordPlaced(1, 2, 0, U"x", 10, 0);  // a previous run's records go
+  EngineOutputs outputs;
   outputs.textResultFile = textResultPath(ws);
   outputs.htmlResultFile = htmlResultPath(ws);
   auto result = start(outputs);
   ASSERT_TRUE(result) << result.message();
-  EXPECT_TRUE(ws.ResultTextLines.empty());
-  EXPECT_EQ(ws.placed.PlacedCount(), 0u);
+  EXPECT_TRUE(ascii().textLines.empty());
+  EXPECT_EQ(ascii().placed.PlacedCount(), 0u);
   ASSERT_TRUE(fs::exists(textResultPath(ws)));
   EXPECT_EQ(fs::file_size(textResultPath(ws)), 0u);
   EXPECT_GT(fs::file_size(htmlResultPath(ws)), 0u);
   // The HTML of block mode closes its own block before the page tail.
-  const auto& html = ws.ResultHtmlLines;
+  const auto& html = ascii().htmlLines;
   ASSERT_GE(html.size(), 12u + 4u + 5u);
   EXPECT_EQ(html[12], "<div class=\"nfo\"><font size=\"4\">");
   EXPECT_EQ(html[html.size() - 7], "</font>");
@@ -941,12 +957,12 @@ TEST_F(AsciiRun, NarrowPictureGivesEmptyLinesInTheTextFile) {
   ASSERT_TRUE(createFolderWithParents(ws.folders.PicturesFolder));
   const FontSpec f = runFont();
   ws.SourceBitmap = Bitmap32(2, 4 * text.textHeight(f), kBlack);
-  AsciiOutputs outputs;
+  EngineOutputs outputs;
   outputs.textResultFile = textResultPath(ws);
   auto result = start(outputs);
   ASSERT_TRUE(result) << result.message();
-  EXPECT_EQ(ws.ResultTextLines, std::vector<std::string>(4, ""));
-  EXPECT_EQ(ws.ResultHtmlLines[9], "<table width=\"40\">");
+  EXPECT_EQ(ascii().textLines, std::vector<std::string>(4, ""));
+  EXPECT_EQ(ascii().htmlLines[9], "<table width=\"40\">");
   EXPECT_EQ(fs::file_size(textResultPath(ws)), 8u);  // four CR LF
 }
 
@@ -954,10 +970,10 @@ TEST_F(AsciiRun, CancelledBlockRunKeepsThePageTailButNotTheBlockEnd) {
   ws.SourceBitmap = twoColourPicture(150, 150, kBlack, grey(120));
   ws.panel.setValue("BlokBox", 1);
   CancelAfterFirstRow run(2);
-  auto result = StartASCIIArt(ws, run, text, AsciiOutputs{});
+  auto result = finished(StartASCIIArt(ws, run, text, EngineOutputs{}));
   ASSERT_TRUE(result) << result.message();
   EXPECT_FALSE(result->completed);
-  const auto& html = ws.ResultHtmlLines;
+  const auto& html = ascii().htmlLines;
   ASSERT_EQ(html.size(), 12u + 2u + 2u + 5u);
   EXPECT_EQ(std::count(html.begin(), html.end(), "</div>"), 0);
   EXPECT_EQ(html[html.size() - 5], "</pre>");
@@ -974,13 +990,13 @@ TEST_F(AsciiRun, TextOnlyRunGivesTheSameTextAndHtmlWithoutAPicture) {
     ws.panel.setValue("BlokBox", blocks ? 1 : 0);
     ws.SourceBitmap = picture;
     ws.random.seed(99);
-    AsciiOutputs full;
+    EngineOutputs full;
     full.tempResultFile = temp;
     auto drawn = start(full);
     ASSERT_TRUE(drawn) << drawn.message();
-    const auto text1 = ws.ResultTextLines;
-    const auto html1 = ws.ResultHtmlLines;
-    EXPECT_EQ(ws.placed.PlacedCount() > 0, !blocks);
+    const auto text1 = ascii().textLines;
+    const auto html1 = ascii().htmlLines;
+    EXPECT_EQ(ascii().placed.PlacedCount() > 0, !blocks);
     // The temporary copy holds the picture exactly.
     auto back = readImageFile(temp);
     ASSERT_TRUE(back) << back.message();
@@ -988,16 +1004,16 @@ TEST_F(AsciiRun, TextOnlyRunGivesTheSameTextAndHtmlWithoutAPicture) {
     fs::remove(temp);
 
     ws.random.seed(99);
-    AsciiOutputs textOnly;
+    EngineOutputs textOnly;
     textOnly.tempResultFile = temp;
     textOnly.drawPicture = false;
     auto undrawn = start(textOnly);
     ASSERT_TRUE(undrawn) << undrawn.message();
     EXPECT_TRUE(undrawn->picture.empty());
-    EXPECT_EQ(ws.placed.PlacedCount(), 0u);
+    EXPECT_EQ(ascii().placed.PlacedCount(), 0u);
     EXPECT_FALSE(fs::exists(temp));
-    EXPECT_EQ(ws.ResultTextLines, text1);
-    EXPECT_EQ(ws.ResultHtmlLines, html1);
+    EXPECT_EQ(ascii().textLines, text1);
+    EXPECT_EQ(ascii().htmlLines, html1);
 
     // Streamed HTML: the same rows, page frame included, and none kept in the workspace.
     ws.random.seed(99);
@@ -1006,29 +1022,37 @@ TEST_F(AsciiRun, TextOnlyRunGivesTheSameTextAndHtmlWithoutAPicture) {
     auto streaming = start(textOnly);
     ASSERT_TRUE(streaming) << streaming.message();
     EXPECT_EQ(streamed, html1);
-    EXPECT_TRUE(ws.ResultHtmlLines.empty());
-    EXPECT_EQ(ws.ResultTextLines, text1);
+    EXPECT_TRUE(ascii().htmlLines.empty());
+    EXPECT_EQ(ascii().textLines, text1);
   }
 }
 
 TEST_F(AsciiRun, RefusesWithoutPictureAndWhileBusy) {
+  // The last result stays as it was through both refusals.
+  ascii().textLines = {"kept"};
+  ascii().htmlLines = {"<html>"};
+  ascii().picture = Bitmap32(3, 2, kBlack);
+  ascii().placed.RecordPlaced(1, 2, 0, U"x", 10, 0);
   auto none = start();
   EXPECT_FALSE(none);
   EXPECT_FALSE(ws.EngineBusy);
+  EXPECT_FALSE(ws.ResultMade);
 
   ws.SourceBitmap = Bitmap32(50, 50, kBlack);
-  ws.ResultTextLines = {"kept"};
   ws.EngineBusy = true;
   auto busy = start();
   EXPECT_FALSE(busy);
   EXPECT_TRUE(ws.EngineBusy);
-  EXPECT_EQ(ws.ResultTextLines, std::vector<std::string>{"kept"});
+  EXPECT_EQ(ascii().textLines, std::vector<std::string>{"kept"});
+  EXPECT_EQ(ascii().htmlLines, std::vector<std::string>{"<html>"});
+  EXPECT_EQ(ascii().picture, Bitmap32(3, 2, kBlack));
+  EXPECT_EQ(ascii().placed.PlacedCount(), 1u);
 }
 
 TEST_F(AsciiRun, ResultFileErrorIsReportedAndTheRunStillEnds) {
   ws.SourceBitmap = Bitmap32(60, 60, kBlack);
   ws.panel.setValue("NoteBox", 1);
-  AsciiOutputs outputs;
+  EngineOutputs outputs;
   outputs.textResultFile = (home.path() / "missing" / "TextPadResult.txt").string();
   auto result = start(outputs);
   // The file is reported, and the finished art is not lost for it.
@@ -1036,7 +1060,7 @@ TEST_F(AsciiRun, ResultFileErrorIsReportedAndTheRunStillEnds) {
   EXPECT_FALSE(result->warning.empty());
   EXPECT_FALSE(result->picture.empty());
   EXPECT_FALSE(ws.EngineBusy);
-  EXPECT_FALSE(ws.ResultTextLines.empty());
+  EXPECT_FALSE(ascii().textLines.empty());
   EXPECT_FALSE(fs::exists(outputs.textResultFile->c_str()));
 }
 

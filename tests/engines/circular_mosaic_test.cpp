@@ -338,20 +338,23 @@ class CircularStartTest : public test::HomeTest {
 };
 
 TEST_F(CircularStartTest, RunsTheSpiralWithoutRowsOrStatistics) {
-  MosaicOutputs outputs;
+  EngineOutputs outputs;
   outputs.rowTextFile = (home.path() / "rows.txt").string();
   outputs.tempResultFile = (home.path() / "mosa32~.bmp").string();
   CancelAtStep neverCancels(1 << 30);
-  const Result<TextMosaicResult> r = StartTextMosaic(ws, neverCancels, text, outputs);
+  // A row text of an earlier row run must not survive as this run's rows.
+  ws.result(Engine::TextMosaic).rowTexts = {U"Number of characters: 1"};
+  const Result<EngineRun> r = StartTextMosaic(ws, neverCancels, text, outputs);
   ASSERT_TRUE(r.isOk()) << r.message();
-  EXPECT_TRUE(r->outcome.completed);
-  EXPECT_TRUE(r->outcome.RowTexts.empty());
+  const EngineResult& result = ws.result(Engine::TextMosaic);
+  EXPECT_TRUE(r->completed);
+  EXPECT_TRUE(result.rowTexts.empty());
   EXPECT_TRUE(r->sizeReadout.empty());
   EXPECT_FALSE(fs::exists(*outputs.rowTextFile));
   EXPECT_TRUE(fs::exists(*outputs.tempResultFile));
-  EXPECT_GT(ws.placed.PlacedCount(), 20u);
-  EXPECT_EQ(static_cast<std::size_t>(r->outcome.CharCount), ws.placed.PlacedCount());
-  EXPECT_EQ(r->mosaic.width(), 200);
+  EXPECT_GT(result.placed.PlacedCount(), 20u);
+  EXPECT_EQ(ws.placed.PlacedCount(), 0u);  // the working list went to the result
+  EXPECT_EQ(result.picture.width(), 200);
   bool spiralStatus = false;
   for (const std::string& s : neverCancels.statuses) spiralStatus |= s == "Writing the circular text...";
   EXPECT_TRUE(spiralStatus);
@@ -365,22 +368,26 @@ TEST_F(CircularStartTest, TheCentreComesFromTheWorkspace) {
   ws.panel.setValue("MatchBox", 2);
   RunContext silent;
   ASSERT_TRUE(StartTextMosaic(ws, silent, text, {}).isOk());
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
+  const PlacedList& placed = ws.result(Engine::TextMosaic).placed;
+  ASSERT_GT(placed.PlacedCount(), 0u);
   // The first character stands next to the centre (50, 120).
-  const TPlaced& first = ws.placed[0];
+  const TPlaced& first = placed[0];
   EXPECT_LT(std::hypot(first.X - 50.0, first.Y - 120.0), 16.0);
 }
 
 TEST_F(CircularStartTest, BlendGivesEveryDrawnPixelThePicture) {
   ws.panel.setValue("BlendBtn", 1);
   RunContext silent;
-  const Result<TextMosaicResult> r = StartTextMosaic(ws, silent, text, {});
+  const Result<EngineRun> r = StartTextMosaic(ws, silent, text, {});
   ASSERT_TRUE(r.isOk()) << r.message();
+  const Bitmap32& mosaic = ws.result(Engine::TextMosaic).picture;
+  ASSERT_EQ(mosaic.width(), 200);
+  ASSERT_EQ(mosaic.height(), 160);
   const Bitmap32 picture = gradient(200, 160);
   int fromPicture = 0;
   for (int y = 0; y < 160; ++y) {
     for (int x = 0; x < 200; ++x) {
-      const Color32 p = r->mosaic.pixel(x, y);
+      const Color32 p = mosaic.pixel(x, y);
       if (p == kWhite) continue;
       EXPECT_EQ(p, picture.pixel(x, y)) << x << "," << y;
       ++fromPicture;
@@ -390,15 +397,17 @@ TEST_F(CircularStartTest, BlendGivesEveryDrawnPixelThePicture) {
 }
 
 TEST_F(CircularStartTest, CancelShowsThePartialSpiral) {
-  MosaicOutputs outputs;
+  EngineOutputs outputs;
   outputs.tempResultFile = (home.path() / "mosa32~.bmp").string();
   CancelAtStep cancelAt(30);
-  const Result<TextMosaicResult> r = StartTextMosaic(ws, cancelAt, text, outputs);
+  const Result<EngineRun> r = StartTextMosaic(ws, cancelAt, text, outputs);
   ASSERT_TRUE(r.isOk()) << r.message();
-  EXPECT_FALSE(r->outcome.completed);
+  EXPECT_FALSE(r->completed);
   EXPECT_TRUE(fs::exists(*outputs.tempResultFile));
-  EXPECT_NE(r->mosaic, Bitmap32(200, 160, kWhite));
-  EXPECT_LE(ws.placed.PlacedCount(), 30u);
+  const EngineResult& result = ws.result(Engine::TextMosaic);
+  EXPECT_NE(result.picture, Bitmap32(200, 160, kWhite));
+  EXPECT_GT(result.placed.PlacedCount(), 0u);
+  EXPECT_LE(result.placed.PlacedCount(), 30u);
   EXPECT_FALSE(ws.EngineBusy);
 }
 

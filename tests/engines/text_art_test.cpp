@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,8 +45,9 @@ class TextArtTest : public test::HomeTest {
   TextArtTest() {
     ws.resolveFolders();
     ws.random.seed(31337);
-    families = FillTextArtFontLists(ws.panel, ws.random, {"DejaVu Sans", "DejaVu Sans Mono",
-                                                           "Liberation Mono", "Liberation Sans"});
+    ws.TextArtFonts = FillTextArtFontLists(
+        ws.panel, ws.random,
+        {"DejaVu Sans", "DejaVu Sans Mono", "Liberation Mono", "Liberation Sans"});
     useFonts("Liberation Sans", 12, "Liberation Mono", 8);
   }
 
@@ -73,40 +75,55 @@ class TextArtTest : public test::HomeTest {
     return f;
   }
 
-  TextArtResult run(const std::string& writing, const TextArtOutputs& outputs = {}) {
+  // A run's answer with the picture of the text art's result after it.
+  struct TextArtRun {
+    bool ran = false;  // made a new result
+    std::optional<std::string> declined;
+    bool quiet = false;
+    std::string warning;
+    Bitmap32 picture;
+  };
+
+  TextArtRun run(const std::string& writing, const EngineOutputs& outputs = {}) {
     ws.panel.setText("ASCIIText", writing);
-    Result<TextArtResult> r = StartWordText(ws, text, families, outputs);
+    RunContext silent;
+    Result<EngineRun> r = StartWordText(ws, silent, text, outputs);
     EXPECT_TRUE(r.isOk()) << r.message();
     if (!r.isOk()) return {};
-    return std::move(*r);
+    // A run either makes its result or says why it did not.
+    EXPECT_NE(r->completed, r->declined.has_value());
+    return {r->completed && !r->declined, r->declined, r->quiet, r->warning, art().picture};
   }
+
+  EngineResult& art() { return ws.result(Engine::TextArt); }
+  const EngineResult& art() const { return ws.result(Engine::TextArt); }
 
   // The engine's rows, without the page frame.
   std::vector<std::string> htmlRows() const {
-    const auto& html = ws.ResultHtmlLines;
+    const auto& html = art().htmlLines;
     if (html.size() < kHeadLines + kTailLines) return {};
     return {html.begin() + kHeadLines, html.end() - kTailLines};
   }
 
   Workspace ws;
   TextRenderer text;
-  std::vector<std::string> families;
+  const std::vector<std::string>& families = ws.TextArtFonts;
 };
 
 TEST_F(TextArtTest, EveryInkedMacroPixelBecomesOneMicroCharacter) {
   for (const bool own : {false, true}) {
     SCOPED_TRACE(own ? "own characters" : "fixed character");
     ws.panel.setValue(own ? "OwnChrRadio" : "UseXChrRadio", 1);
-    const TextArtResult r = run("A");
+    const TextArtRun r = run("A");
     ASSERT_TRUE(r.ran);
     const FontSpec macro = macroFont();
     const int w = text.textWidth(macro, U"A");
     const int h = text.textHeight(macro);
     const auto ink = inkOf(text, macro, U'A', text.textWidth(macro, U"M"));
-    ASSERT_EQ(ws.ResultTextLines.size(), static_cast<std::size_t>(h));
+    ASSERT_EQ(art().textLines.size(), static_cast<std::size_t>(h));
     int inked = 0;
     for (int y = 0; y < h; ++y) {
-      const std::string& line = ws.ResultTextLines[y];
+      const std::string& line = art().textLines[y];
       ASSERT_EQ(line.size(), static_cast<std::size_t>(w));
       for (int x = 0; x < w; ++x) {
         EXPECT_EQ(line[x], ink[y][x] ? (own ? 'A' : 'x') : ' ') << x << "," << y;
@@ -114,15 +131,16 @@ TEST_F(TextArtTest, EveryInkedMacroPixelBecomesOneMicroCharacter) {
       }
     }
     ASSERT_GT(inked, 10);
-    EXPECT_EQ(htmlRows(), ws.ResultTextLines);
+    EXPECT_EQ(htmlRows(), art().textLines);
 
     const FontSpec micro = microFont();
     const int cw = text.textWidth(micro, U"M");
     const int ch = Round(text.textHeight(micro) / 1.4);
     EXPECT_EQ(r.picture.width(), w * cw);
     EXPECT_EQ(r.picture.height(), h * ch);
-    ASSERT_EQ(ws.placed.PlacedCount(), static_cast<std::size_t>(inked));
-    for (const TPlaced& p : ws.placed.entries()) {
+    ASSERT_EQ(art().placed.PlacedCount(), static_cast<std::size_t>(inked));
+    EXPECT_EQ(ws.placed.PlacedCount(), 0u);  // the working list went to the result
+    for (const TPlaced& p : art().placed.entries()) {
       EXPECT_EQ(p.X % cw, 0);
       EXPECT_EQ(p.Y % ch, 0);
       EXPECT_EQ(p.Size, 8);
@@ -145,20 +163,22 @@ TEST_F(TextArtTest, AtMost255CharactersAreAccepted) {
                         Case{std::u32string(255, U'\u00E9'), true},  // characters, not bytes
                         Case{std::u32string(256, U'\u00E9'), false}}) {
     SCOPED_TRACE(c.writing.size());
-    ws.ResultTextLines = {"earlier"};
-    ws.placed.clear();
-    ws.placed.RecordPlaced(1, 2, 0, U"e", 8, 0);
-    const TextArtResult r = run(toUtf8(c.writing));
+    art().textLines = {"earlier"};
+    art().placed.clear();
+    art().placed.RecordPlaced(1, 2, 0, U"e", 8, 0);
+    art().picture = Bitmap32(2, 2, kWhite);
+    const TextArtRun r = run(toUtf8(c.writing));
     EXPECT_EQ(r.ran, c.runs);
     EXPECT_FALSE(ws.EngineBusy);
     if (c.runs) {
-      ASSERT_FALSE(ws.ResultTextLines.empty());
-      EXPECT_EQ(toUtf32(ws.ResultTextLines[0]).size(),
+      ASSERT_FALSE(art().textLines.empty());
+      EXPECT_EQ(toUtf32(art().textLines[0]).size(),
                 static_cast<std::size_t>(text.textWidth(macroFont(), c.writing)));
     } else {
-      EXPECT_EQ(ws.ResultTextLines, std::vector<std::string>{"earlier"});
-      EXPECT_EQ(ws.placed.PlacedCount(), 1u);
-      EXPECT_TRUE(r.picture.empty());
+      EXPECT_TRUE(r.quiet);  // typing on must not bring up a message
+      EXPECT_EQ(art().textLines, std::vector<std::string>{"earlier"});
+      EXPECT_EQ(art().placed.PlacedCount(), 1u);
+      EXPECT_EQ(r.picture, Bitmap32(2, 2, kWhite));
     }
   }
 }
@@ -168,7 +188,7 @@ TEST_F(TextArtTest, CharEditKeepsOnlyItsFirstCharacter) {
   run("H");
   EXPECT_EQ(ws.panel.text("CharEdit"), "x");
   std::set<char> used;
-  for (const std::string& line : ws.ResultTextLines) used.insert(line.begin(), line.end());
+  for (const std::string& line : art().textLines) used.insert(line.begin(), line.end());
   EXPECT_EQ(used, (std::set<char>{' ', 'x'}));
 
   ws.panel.setText("CharEdit", "\xC3\xA9z");  // "éz": the first character is two bytes
@@ -177,9 +197,11 @@ TEST_F(TextArtTest, CharEditKeepsOnlyItsFirstCharacter) {
 
   // An empty CharEdit does nothing at all.
   ws.panel.setText("CharEdit", "");
-  ws.ResultTextLines = {"earlier"};
-  EXPECT_FALSE(run("H").ran);
-  EXPECT_EQ(ws.ResultTextLines, std::vector<std::string>{"earlier"});
+  art().textLines = {"earlier"};
+  const TextArtRun empty = run("H");
+  EXPECT_FALSE(empty.ran);
+  EXPECT_TRUE(empty.quiet);
+  EXPECT_EQ(art().textLines, std::vector<std::string>{"earlier"});
 }
 
 TEST_F(TextArtTest, RowHeightFollowsAsciiView) {
@@ -195,10 +217,10 @@ TEST_F(TextArtTest, RowHeightFollowsAsciiView) {
     useFonts("Liberation Sans", 12, "Liberation Sans", c.microSize);
     ws.panel.setValue("ASCIIVwBox", c.asciiView ? 1 : 0);
     ASSERT_EQ(text.textHeight(microFont()), c.height);
-    const TextArtResult r = run("T");
+    const TextArtRun r = run("T");
     EXPECT_EQ(r.picture.height(), text.textHeight(macroFont()) * c.rowHeight);
     std::set<int> rows;
-    for (const TPlaced& p : ws.placed.entries()) rows.insert(p.Y);
+    for (const TPlaced& p : art().placed.entries()) rows.insert(p.Y);
     ASSERT_GE(rows.size(), 2u);
     for (int y : rows) EXPECT_EQ(y % c.rowHeight, 0) << y;
     EXPECT_EQ(*std::next(rows.begin()) - *rows.begin(), c.rowHeight);  // the T's stem rows
@@ -214,10 +236,10 @@ TEST_F(TextArtTest, ItalicGetsTwoSpacesOfRoomForItsSlant) {
     const FontSpec macro = macroFont();
     const int advance = text.textWidth(macro, U"f");
     const int width = text.textWidth(macro, italic ? U"f  " : U"f");
-    ASSERT_FALSE(ws.ResultTextLines.empty());
-    EXPECT_EQ(ws.ResultTextLines[0].size(), static_cast<std::size_t>(width));
+    ASSERT_FALSE(art().textLines.empty());
+    EXPECT_EQ(art().textLines[0].size(), static_cast<std::size_t>(width));
     int lastInk = -1;
-    for (const std::string& line : ws.ResultTextLines) {
+    for (const std::string& line : art().textLines) {
       const auto at = line.find_last_not_of(' ');
       if (at != std::string::npos) lastInk = std::max(lastInk, static_cast<int>(at));
     }
@@ -237,7 +259,7 @@ TEST_F(TextArtTest, SpacesBecomeEmptyColumns) {
   const std::size_t to = static_cast<std::size_t>(text.textWidth(macro, U"I "));
   ASSERT_LT(from, to);
   bool left = false, right = false;
-  for (const std::string& line : ws.ResultTextLines) {
+  for (const std::string& line : art().textLines) {
     EXPECT_EQ(line.substr(from, to - from), std::string(to - from, ' '));
     left |= line.substr(0, from).find('x') != std::string::npos;
     right |= line.substr(to).find('x') != std::string::npos;
@@ -258,8 +280,8 @@ TEST_F(TextArtTest, WhereGlyphsOverlapThePixelBelongsToTheLaterCharacter) {
   const auto f = inkOf(text, macro, U'f', maskWidth);
   const auto t = inkOf(text, macro, U'T', maskWidth);
   int overlap = 0, fOnly = 0;
-  for (std::size_t y = 0; y < ws.ResultTextLines.size(); ++y) {
-    const std::string& line = ws.ResultTextLines[y];
+  for (std::size_t y = 0; y < art().textLines.size(); ++y) {
+    const std::string& line = art().textLines[y];
     for (int x = x1; x < maskWidth && x < static_cast<int>(line.size()); ++x) {
       const bool inF = f[y][x];
       const bool inT = t[y][x - x1];
@@ -278,17 +300,20 @@ TEST_F(TextArtTest, WhereGlyphsOverlapThePixelBelongsToTheLaterCharacter) {
 
 TEST_F(TextArtTest, TooLargeResultIsRefusedWithTheBarePage) {
   useFonts("DejaVu Sans", 256, "DejaVu Sans", 48);
-  ws.placed.RecordPlaced(1, 2, 0, U"e", 8, 0);
-  ws.ResultTextLines = {"earlier"};
-  ws.panel.setText("ASCIIText", std::string(40, 'W'));
-  const Result<TextArtResult> r = StartWordText(ws, text, families, {});
-  ASSERT_FALSE(r.isOk());
-  EXPECT_EQ(r.message(), "Bitmap too large.\rPlease try smaller values.");
-  EXPECT_TRUE(ws.ResultTextLines.empty());
-  ASSERT_EQ(ws.ResultHtmlLines.size(), kHeadLines + kTailLines);
-  EXPECT_EQ(ws.ResultHtmlLines.front(), "<html>");
-  EXPECT_EQ(ws.ResultHtmlLines[kHeadLines - 1], "<pre>");
-  EXPECT_EQ(ws.ResultHtmlLines[kHeadLines], "</pre>");
+  art().placed.RecordPlaced(1, 2, 0, U"e", 8, 0);
+  art().textLines = {"earlier"};
+  const TextArtRun r = run(std::string(40, 'W'));
+  EXPECT_FALSE(r.ran);
+  ASSERT_TRUE(r.declined);
+  EXPECT_EQ(*r.declined, "Bitmap too large.\rPlease try smaller values.");
+  EXPECT_FALSE(r.quiet);  // the user is told
+  EXPECT_FALSE(ws.ResultMade);
+  EXPECT_TRUE(art().textLines.empty());
+  ASSERT_EQ(art().htmlLines.size(), kHeadLines + kTailLines);
+  EXPECT_EQ(art().htmlLines.front(), "<html>");
+  EXPECT_EQ(art().htmlLines[kHeadLines - 1], "<pre>");
+  EXPECT_EQ(art().htmlLines[kHeadLines], "</pre>");
+  EXPECT_EQ(art().placed.PlacedCount(), 0u);
   EXPECT_EQ(ws.placed.PlacedCount(), 0u);
   EXPECT_FALSE(ws.EngineBusy);
 
@@ -302,7 +327,7 @@ TEST_F(TextArtTest, HtmlRowsEscapeMarkupPlainTextKeepsIt) {
   ws.panel.setValue("OwnChrRadio", 1);
   run("<&>");
   std::string plain, rows;
-  for (const std::string& line : ws.ResultTextLines) plain += line;
+  for (const std::string& line : art().textLines) plain += line;
   for (const std::string& line : htmlRows()) rows += line;
   for (char c : {'<', '&', '>'}) EXPECT_NE(plain.find(c), std::string::npos) << c;
   EXPECT_EQ(rows.find('<'), std::string::npos);
@@ -321,25 +346,27 @@ TEST_F(TextArtTest, HtmlRowsEscapeMarkupPlainTextKeepsIt) {
 }
 
 TEST_F(TextArtTest, ResultFilesAreWrittenWhenAsked) {
-  TextArtOutputs outputs;
+  EngineOutputs outputs;
   outputs.textResultFile = (home.path() / "TextPadResult.txt").string();
   outputs.htmlResultFile = (home.path() / "HTMLResult.htm").string();
   outputs.tempResultFile = (home.path() / "text32~.bmp").string();
   run("Hi", outputs);
   std::ifstream in(*outputs.textResultFile, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  EXPECT_EQ(bytes.substr(0, ws.ResultTextLines[0].size() + 2), ws.ResultTextLines[0] + "\r\n");
+  EXPECT_EQ(bytes.substr(0, art().textLines[0].size() + 2), art().textLines[0] + "\r\n");
   EXPECT_TRUE(fs::exists(*outputs.htmlResultFile));
   EXPECT_TRUE(fs::exists(*outputs.tempResultFile));
 }
 
 TEST_F(TextArtTest, SecondRunWhileBusyDoesNothing) {
   ws.EngineBusy = true;
-  ws.ResultTextLines = {"earlier"};
-  const TextArtResult r = run("A");
+  art().textLines = {"earlier"};
+  const TextArtRun r = run("A");
   EXPECT_FALSE(r.ran);
+  EXPECT_TRUE(r.declined);
+  EXPECT_TRUE(r.quiet);
   EXPECT_TRUE(ws.EngineBusy);
-  EXPECT_EQ(ws.ResultTextLines, std::vector<std::string>{"earlier"});
+  EXPECT_EQ(art().textLines, std::vector<std::string>{"earlier"});
 }
 
 TEST(TextArtFontLists, RandomStartNeverTakesTheLastFamily) {

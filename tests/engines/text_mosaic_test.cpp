@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -87,6 +89,55 @@ std::string readBytes(const fs::path& path) {
 // The row top of a character that stands on the bottom of its row.
 int rowTopOf(const TPlaced& p, int lineDistance = 38) { return p.Y + p.Size - lineDistance; }
 
+// One number of the statistics lines that open a complete run's row texts.
+int statistic(const std::u32string& line, const std::string& label) {
+  const std::string text = toUtf8(line);
+  if (text.rfind(label, 0) != 0) {
+    ADD_FAILURE() << "expected \"" << label << "\" in \"" << text << "\"";
+    return -1;
+  }
+  return std::atoi(text.c_str() + label.size());
+}
+
+// The counts of a run, read back from the row texts it left in the text mosaic's result:
+// a complete run opens them with its statistics; a cancelled one holds only the rows it
+// got through, with no statistics and no columns.
+LineMosaicOutcome outcomeOf(const EngineRun& run, const EngineResult& result) {
+  LineMosaicOutcome o;
+  o.completed = run.completed;
+  o.RowTexts = result.rowTexts;
+  if (run.completed) {
+    if (o.RowTexts.size() < 3) {
+      ADD_FAILURE() << "a complete row run has " << o.RowTexts.size() << " row texts";
+      return o;
+    }
+    o.CharCount = statistic(o.RowTexts[0], "Number of characters: ");
+    o.Columns = statistic(o.RowTexts[1], "Number of columns: ");
+    o.RowCount = statistic(o.RowTexts[2], "Number of rows: ");
+    EXPECT_EQ(o.RowTexts.size(), 3u + static_cast<std::size_t>(std::max(0, o.RowCount)));
+  } else {
+    o.RowCount = static_cast<int>(o.RowTexts.size());
+    for (const std::u32string& row : o.RowTexts) o.CharCount += static_cast<int>(row.size());
+  }
+  return o;
+}
+
+// The files a mosaic run writes: the row text file and the untextured copy.
+EngineOutputs mosaicFiles(const fs::path& rowFile, const std::optional<fs::path>& tempFile = {}) {
+  EngineOutputs outputs;
+  outputs.rowTextFile = rowFile.string();
+  if (tempFile) outputs.tempResultFile = tempFile->string();
+  return outputs;
+}
+
+// What a test looks at after a run: its answer and the text mosaic's result.
+struct MosaicRun {
+  LineMosaicOutcome outcome;
+  Bitmap32 mosaic;
+  std::string sizeReadout;
+  std::string warning;
+};
+
 class TextMosaicTest : public test::HomeTest {
  protected:
   TextMosaicTest() {
@@ -115,16 +166,23 @@ class TextMosaicTest : public test::HomeTest {
     }
   }
 
-  TextMosaicResult run(const MosaicOutputs& outputs = {}) {
-    Result<TextMosaicResult> r = StartTextMosaic(ws, silent, text, outputs);
+  MosaicRun run(const EngineOutputs& outputs = {}) {
+    return finished(StartTextMosaic(ws, silent, text, outputs));
+  }
+
+  MosaicRun finished(const Result<EngineRun>& r) {
     EXPECT_TRUE(r.isOk()) << r.message();
     if (!r.isOk()) return {};
-    return std::move(*r);
+    const EngineResult& result = ws.result(Engine::TextMosaic);
+    return {outcomeOf(*r, result), result.picture, r->sizeReadout, r->warning};
   }
+
+  // The placed characters of the text mosaic's result.
+  const PlacedList& mosaicPlaced() const { return ws.result(Engine::TextMosaic).placed; }
 
   std::u32string placedText() const {
     std::u32string s;
-    for (const TPlaced& p : ws.placed.entries()) s += p.Text;
+    for (const TPlaced& p : mosaicPlaced().entries()) s += p.Text;
     return s;
   }
 
@@ -132,7 +190,7 @@ class TextMosaicTest : public test::HomeTest {
   std::vector<TPlaced> runAgainWithSeed(std::uint64_t seed) {
     ws.random.seed(seed);
     run();
-    return ws.placed.entries();
+    return mosaicPlaced().entries();
   }
 
   FontSpec artFontAt(int size) const {
@@ -158,12 +216,12 @@ std::u32string repeated(std::u32string_view pattern, std::size_t length) {
 
 TEST_F(TextMosaicTest, DefaultSettingsLayRowsEvery38PixelsStartingAtFive) {
   useGradient(160, 120);
-  const TextMosaicResult r = run();
+  const MosaicRun r = run();
   ASSERT_TRUE(r.outcome.completed);
   EXPECT_EQ(r.mosaic.width(), 160);
   EXPECT_EQ(r.mosaic.height(), 120);
   EXPECT_EQ(r.outcome.RowCount, 3);  // rows at 0, 38, 76: each needs y < 120 - 38
-  const auto& placed = ws.placed.entries();
+  const auto& placed = mosaicPlaced().entries();
   ASSERT_GT(placed.size(), 6u);
   std::set<int> rowTops;
   int previousTop = -1;
@@ -207,8 +265,8 @@ TEST_F(TextMosaicTest, SizeAndColourFollowTheLightnessUnderTheCharacter) {
                        Case{0xFFFAFAFAu, 8}}) {
     usePicture(120, 80, c.colour);
     run();
-    ASSERT_GT(ws.placed.PlacedCount(), 0u);
-    for (const TPlaced& p : ws.placed.entries()) {
+    ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
+    for (const TPlaced& p : mosaicPlaced().entries()) {
       ASSERT_EQ(p.Size, c.size) << std::hex << c.colour;
       ASSERT_EQ(p.Color, Color32ToColor(c.colour)) << std::hex << c.colour;
       ASSERT_EQ(rowTopOf(p) % 38, 0);
@@ -219,7 +277,7 @@ TEST_F(TextMosaicTest, SizeAndColourFollowTheLightnessUnderTheCharacter) {
 TEST_F(TextMosaicTest, SizeMultiplierRoundsTheResultSizeHalfToEven) {
   usePicture(101, 51, kWhite);
   ws.panel.setValue("SizeBar", 15);
-  const TextMosaicResult r = run();
+  const MosaicRun r = run();
   EXPECT_EQ(r.mosaic.width(), 152);  // 151.5
   EXPECT_EQ(r.mosaic.height(), 76);  // 76.5
 }
@@ -236,7 +294,7 @@ TEST_F(TextMosaicTest, TextRunsOnWithOneSpaceBetweenLines) {
                        Case{"A", U"A "}, Case{"Hi there\n", U"Hi there "}}) {
     useText(c.file);
     usePicture(200, 120, kWhite);
-    const TextMosaicResult r = run();
+    const MosaicRun r = run();
     const std::u32string all = placedText();
     ASSERT_GT(all.size(), 20u);
     EXPECT_EQ(all, repeated(c.pattern, all.size())) << c.file;
@@ -286,7 +344,7 @@ TEST_F(TextMosaicTest, TransparentCellsTryTheSameCharacterFurtherOn) {
   const std::u32string all = placedText();
   ASSERT_GT(all.size(), 10u);
   EXPECT_EQ(all, repeated(U"ABCDEFGHIJ ", all.size()));
-  for (const TPlaced& p : ws.placed.entries()) {
+  for (const TPlaced& p : mosaicPlaced().entries()) {
     // The last sample column of a 16-point cell is x + 12.
     EXPECT_GE(p.X + 12, 120) << "drawn over the transparent half";
   }
@@ -295,9 +353,9 @@ TEST_F(TextMosaicTest, TransparentCellsTryTheSameCharacterFurtherOn) {
 TEST_F(TextMosaicTest, FullyTransparentPictureLaysNothing) {
   usePicture(160, 120, 0x00808080u);
   const fs::path rowFile = home.path() / "rows.txt";
-  const TextMosaicResult r = run({rowFile.string(), std::nullopt});
+  const MosaicRun r = run(mosaicFiles(rowFile));
   EXPECT_TRUE(r.outcome.completed);
-  EXPECT_EQ(ws.placed.PlacedCount(), 0u);
+  EXPECT_EQ(mosaicPlaced().PlacedCount(), 0u);
   EXPECT_EQ(r.outcome.CharCount, 0);
   EXPECT_EQ(r.outcome.RowCount, 3);
   EXPECT_EQ(r.outcome.Columns, 0);
@@ -316,7 +374,7 @@ TEST_F(TextMosaicTest, ColumnsAreTheRoundedMeanOfCharactersPerRow) {
     for (int x = 0; x < 31; ++x) ws.SourceBitmap.setPixel(x, y, 0xFF808080u);
   }
   ws.panel.setValue("MatchBox", 2);  // fixed size, so the pen advance is known
-  const TextMosaicResult r = run();
+  const MosaicRun r = run();
   ASSERT_EQ(placedText(), U"W ");
   EXPECT_EQ(r.outcome.CharCount, 2);
   EXPECT_EQ(r.outcome.RowCount, 3);
@@ -330,8 +388,8 @@ TEST_F(TextMosaicTest, FixedHangsEveryCharacterFromTheRowTop) {
   ws.panel.setValue("MatchBox", 2);
   ws.panel.setValue("ChaoticBar", 0);
   run();
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
-  for (const TPlaced& p : ws.placed.entries()) {
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
+  for (const TPlaced& p : mosaicPlaced().entries()) {
     EXPECT_EQ(p.Y % 38, 0) << p.Y;
     EXPECT_EQ(p.Size, 16);
   }
@@ -381,11 +439,11 @@ TEST_F(TextMosaicTest, DynamicsEnlargeAndCharactersAboveTheTopAreDropped) {
   useText("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   usePicture(200, 120, kBlack);
   ws.panel.setValue("DynamicBar", 10);  // black: Round(16 * 2 * 1.5) = 48, DrawY = y - 10
-  const TextMosaicResult r = run();
+  const MosaicRun r = run();
   ASSERT_EQ(r.outcome.RowTexts.size(), 3u + 3u);
   EXPECT_TRUE(r.outcome.RowTexts[3].empty());  // the first row is dropped whole
   EXPECT_FALSE(r.outcome.RowTexts[4].empty());
-  const auto& placed = ws.placed.entries();
+  const auto& placed = mosaicPlaced().entries();
   ASSERT_GT(placed.size(), 2u);
   for (const TPlaced& p : placed) {
     EXPECT_EQ(p.Size, 48);
@@ -400,8 +458,8 @@ TEST_F(TextMosaicTest, DynamicsEnlargeAndCharactersAboveTheTopAreDropped) {
 
   usePicture(200, 120, 0xFFAAAAAAu);  // lightness 170: Round(16 * 1 * 1.5) = 24
   run();
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
-  for (const TPlaced& p : ws.placed.entries()) EXPECT_EQ(p.Size, 24);
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
+  for (const TPlaced& p : mosaicPlaced().entries()) EXPECT_EQ(p.Size, 24);
 }
 
 TEST_F(TextMosaicTest, DynamicGrowsIntoTheFreeSpaceAbove) {
@@ -411,9 +469,9 @@ TEST_F(TextMosaicTest, DynamicGrowsIntoTheFreeSpaceAbove) {
   run();
   const GlyphInkTable ink = MeasureGlyphInk(text, ws.ArtFont);
   const int h = text.textHeight(artFontAt(16));
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
   std::set<int> rows;
-  for (const TPlaced& p : ws.placed.entries()) {
+  for (const TPlaced& p : mosaicPlaced().entries()) {
     const int y = rowTopOf(p);
     ASSERT_EQ(y % 38, 0);
     rows.insert(y);
@@ -435,7 +493,7 @@ TEST_F(TextMosaicTest, DensityMaskWithoutMaskGivesSmallCharactersAndAFifthOfTheK
   for (const bool explicitWhite : {false, true}) {
     if (explicitWhite) ws.DensityMaskBitmap.setSize(50, 30, kWhite);
     run();
-    const auto& placed = ws.placed.entries();
+    const auto& placed = mosaicPlaced().entries();
     ASSERT_GT(placed.size(), 2u);
     int previousTop = -1;
     for (std::size_t i = 0; i < placed.size(); ++i) {
@@ -489,8 +547,8 @@ TEST_F(TextMosaicTest, KeepWordsBreaksAWordWiderThanTheRowBeforeEachCharacter) {
   useText("WWWWWWW ab");
   usePicture(100, 400, kBlack);  // 32-point characters: the word is far wider than a row
   ws.panel.setValue("WordBox", 1);
-  const TextMosaicResult r = run();
-  const auto& placed = ws.placed.entries();
+  const MosaicRun r = run();
+  const auto& placed = mosaicPlaced().entries();
   ASSERT_GE(placed.size(), 9u);
   for (int i = 0; i < 7; ++i) {
     EXPECT_EQ(placed[i].Text, U"W") << i;
@@ -515,9 +573,9 @@ TEST_F(TextMosaicTest, StronglyNegativeKerningStillMovesThePen) {
   ws.panel.setValue("MosKernBar", -25);
   for (int fontSize : {5, 16}) {
     ws.panel.setValue("FontSizeBar", fontSize);
-    const TextMosaicResult r = run();
+    const MosaicRun r = run();
     EXPECT_TRUE(r.outcome.completed) << fontSize;
-    const auto& placed = ws.placed.entries();
+    const auto& placed = mosaicPlaced().entries();
     ASSERT_GT(placed.size(), 1u) << fontSize;
     for (std::size_t i = 1; i < placed.size(); ++i) {
       if (rowTopOf(placed[i]) == rowTopOf(placed[i - 1])) {
@@ -531,7 +589,7 @@ TEST_F(TextMosaicTest, KerningIsAPercentOfTheFontSize) {
   usePicture(200, 80, kWhite);
   ws.panel.setValue("MosKernBar", 10);  // Round(0.1 * 16) = 2
   run();
-  const auto& placed = ws.placed.entries();
+  const auto& placed = mosaicPlaced().entries();
   ASSERT_GT(placed.size(), 3u);
   EXPECT_EQ(placed[0].X, 5 + 2);
   for (std::size_t i = 1; i < placed.size(); ++i) {
@@ -545,9 +603,9 @@ TEST_F(TextMosaicTest, KerningIsAPercentOfTheFontSize) {
 TEST_F(TextMosaicTest, EmbossDrawsEveryCharacterBlack) {
   usePicture(160, 120, 0xFFFF0000u);  // red: lightness 127
   ws.panel.setValue("EmbossBtn", 1);
-  const TextMosaicResult r = run();
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
-  for (const TPlaced& p : ws.placed.entries()) {
+  const MosaicRun r = run();
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
+  for (const TPlaced& p : mosaicPlaced().entries()) {
     EXPECT_EQ(p.Color, 0u);
     // Round(Round(16 * 1.2529) * 1.2529 * 1.5) = 38, standing on the row bottom.
     EXPECT_EQ(p.Size, 38);
@@ -570,8 +628,8 @@ TEST_F(TextMosaicTest, EmbossSizeIsAppliedAfterTheDropTest) {
   usePicture(200, 80, kBlack);
   ws.panel.setValue("EmbossBtn", 1);
   run();
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
-  const TPlaced& first = ws.placed[0];
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
+  const TPlaced& first = mosaicPlaced()[0];
   EXPECT_EQ(first.Size, 96);  // Round(32 * 2 * 1.5)
   EXPECT_EQ(first.Y, 38 - 96);
 }
@@ -580,7 +638,7 @@ TEST_F(TextMosaicTest, AliasedGlyphsMarkTheirPixelsWithAlphaZero) {
   usePicture(160, 120, 0xFF336699u);
   for (const bool hq : {false, true}) {
     ws.panel.setValue("HQBox", hq ? 1 : 0);
-    const TextMosaicResult r = run();
+    const MosaicRun r = run();
     int glyphPixels = 0;
     for (int y = 0; y < r.mosaic.height(); ++y) {
       for (int x = 0; x < r.mosaic.width(); ++x) {
@@ -613,8 +671,8 @@ void useStripes(Workspace& ws, Color32 sampled) {
 TEST_F(TextMosaicTest, BlendShowsThePictureInsideLightGlyphs) {
   useStripes(ws, kWhite);
   ws.panel.setValue("BlendBtn", 1);
-  const TextMosaicResult r = run();
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
+  const MosaicRun r = run();
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
   int blue = 0;
   for (int y = 0; y < r.mosaic.height(); ++y) {
     for (int x = 0; x < r.mosaic.width(); ++x) {
@@ -629,11 +687,11 @@ TEST_F(TextMosaicTest, BlendShowsThePictureInsideLightGlyphs) {
 TEST_F(TextMosaicTest, BlendKeepsDarkGlyphsInTheirOwnColour) {
   useStripes(ws, kBlack);
   ws.random.seed(3);
-  const TextMosaicResult normal = run();
+  const MosaicRun normal = run();
   ws.panel.setValue("BlendBtn", 1);
   ws.random.seed(3);
-  const TextMosaicResult blended = run();
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
+  const MosaicRun blended = run();
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
   EXPECT_TRUE(blended.mosaic == normal.mosaic);
   for (int y = 0; y < blended.mosaic.height(); ++y) {
     for (int x = 0; x < blended.mosaic.width(); ++x) {
@@ -678,7 +736,7 @@ TEST_F(TextMosaicTest, RowTextFileHoldsTheStatisticsAndEveryRow) {
   useGradient(200, 160);
   const fs::path rowFile = home.path() / "Runewoven_text.txt";
   const fs::path tempFile = home.path() / "mosa32~.bmp";
-  const TextMosaicResult r = run({rowFile.string(), tempFile.string()});
+  const MosaicRun r = run(mosaicFiles(rowFile, tempFile));
   ASSERT_TRUE(r.outcome.completed);
   const std::string bytes = readBytes(rowFile);
   ASSERT_FALSE(bytes.empty());
@@ -702,10 +760,12 @@ TEST_F(TextMosaicTest, RowTextFileHoldsTheStatisticsAndEveryRow) {
   EXPECT_EQ(lines[1], "Number of columns: " + std::to_string(o.Columns));
   EXPECT_EQ(lines[2], "Number of rows: " + std::to_string(o.RowCount));
   EXPECT_EQ(o.RowCount, 4);
-  EXPECT_EQ(static_cast<std::size_t>(o.CharCount), ws.placed.PlacedCount());
+  EXPECT_EQ(static_cast<std::size_t>(o.CharCount), mosaicPlaced().PlacedCount());
   // Each row line holds the characters placed on that row.
   std::vector<std::string> rows(static_cast<std::size_t>(o.RowCount));
-  for (const TPlaced& p : ws.placed.entries()) rows[static_cast<std::size_t>(rowTopOf(p) / 38)] += toUtf8(p.Text);
+  for (const TPlaced& p : mosaicPlaced().entries()) {
+    rows[static_cast<std::size_t>(rowTopOf(p) / 38)] += toUtf8(p.Text);
+  }
   for (int i = 0; i < o.RowCount; ++i) EXPECT_EQ(lines[3 + i], rows[i]) << "row " << i;
   // The untextured copy holds the finished picture.
   const Result<Bitmap32> copy = readImageFile(tempFile.string());
@@ -721,17 +781,17 @@ TEST_F(TextMosaicTest, PictureNoTallerThanTheLineDistanceLaysNoRow) {
   for (const Case c : {Case{30, 0}, Case{38, 0}, Case{39, 1}, Case{76, 1}, Case{77, 2}}) {
     usePicture(120, c.height, kBlack);
     const fs::path rowFile = home.path() / "rows.txt";
-    const TextMosaicResult r = run({rowFile.string(), std::nullopt});
+    const MosaicRun r = run(mosaicFiles(rowFile));
     EXPECT_TRUE(r.outcome.completed);
     EXPECT_EQ(r.outcome.RowCount, c.rows) << c.height;
     if (c.rows == 0) {
-      EXPECT_EQ(ws.placed.PlacedCount(), 0u);
+      EXPECT_EQ(mosaicPlaced().PlacedCount(), 0u);
       EXPECT_EQ(r.outcome.Columns, 0);
       EXPECT_EQ(r.sizeReadout, "Mosaic size: 0 x 0");
       EXPECT_EQ(readBytes(rowFile),
                 "Number of characters: 0\r\nNumber of columns: 0\r\nNumber of rows: 0\r\n");
     } else {
-      EXPECT_GT(ws.placed.PlacedCount(), 0u);
+      EXPECT_GT(mosaicPlaced().PlacedCount(), 0u);
     }
   }
 }
@@ -741,27 +801,28 @@ TEST_F(TextMosaicTest, CancelKeepsThePartialMosaicButWritesNoRowText) {
   const fs::path rowFile = home.path() / "Runewoven_text.txt";
   const fs::path tempFile = home.path() / "mosa32~.bmp";
   CancelAfterFirstRow cancelling;
-  Result<TextMosaicResult> r =
-      StartTextMosaic(ws, cancelling, text, {rowFile.string(), tempFile.string()});
-  ASSERT_TRUE(r.isOk()) << r.message();
-  EXPECT_FALSE(r->outcome.completed);
-  EXPECT_EQ(r->outcome.RowCount, 1);
-  EXPECT_EQ(r->outcome.RowTexts.size(), 1u);  // no statistics lines
-  EXPECT_TRUE(r->sizeReadout.empty());
+  const Result<EngineRun> started =
+      StartTextMosaic(ws, cancelling, text, mosaicFiles(rowFile, tempFile));
+  ASSERT_TRUE(started.isOk()) << started.message();
+  const MosaicRun r = finished(started);
+  EXPECT_FALSE(r.outcome.completed);
+  EXPECT_EQ(r.outcome.RowCount, 1);
+  EXPECT_EQ(r.outcome.RowTexts.size(), 1u);  // no statistics lines
+  EXPECT_TRUE(r.sizeReadout.empty());
   EXPECT_EQ(cancelling.positions, (std::vector<int>{38, 0}));
   EXPECT_FALSE(fs::exists(rowFile));
   ASSERT_TRUE(fs::exists(tempFile));
   const Result<Bitmap32> copy = readImageFile(tempFile.string());
   ASSERT_TRUE(copy.isOk()) << copy.message();
-  EXPECT_TRUE(*copy == r->mosaic);
+  EXPECT_TRUE(*copy == r.mosaic);
   // The first row is there, nothing below it.
-  ASSERT_EQ(r->mosaic.width(), 200);
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
-  for (const TPlaced& p : ws.placed.entries()) EXPECT_EQ(rowTopOf(p), 0);
+  ASSERT_EQ(r.mosaic.width(), 200);
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
+  for (const TPlaced& p : mosaicPlaced().entries()) EXPECT_EQ(rowTopOf(p), 0);
   int inkBelow = 0;
   int inkAbove = 0;
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 200; ++x) (y >= 76 ? inkBelow : inkAbove) += r->mosaic.pixel(x, y) != kWhite;
+    for (int x = 0; x < 200; ++x) (y >= 76 ? inkBelow : inkAbove) += r.mosaic.pixel(x, y) != kWhite;
   }
   EXPECT_GT(inkAbove, 0);
   EXPECT_EQ(inkBelow, 0);
@@ -773,7 +834,7 @@ TEST_F(TextMosaicTest, RunGivesTheWorkRastersBack) {
   useGradient(200, 160);
   ws.panel.setValue("ChaoticBar", 3);
   ws.CharAngle = 450;
-  const TextMosaicResult r = run();
+  const MosaicRun r = run();
   EXPECT_EQ(r.mosaic.width(), 200);
   EXPECT_EQ(ws.ResultBitmap.width(), 10);
   EXPECT_EQ(ws.ResultBitmap.height(), 10);
@@ -784,19 +845,22 @@ TEST_F(TextMosaicTest, RunGivesTheWorkRastersBack) {
   EXPECT_TRUE(ws.ResultMade);
   EXPECT_FALSE(ws.EngineBusy);
   EXPECT_EQ(ws.SourceBitmap.width(), 200);  // the picture itself is kept
+  // The working list went to the result; the result's raster is the mosaic.
+  EXPECT_EQ(ws.placed.PlacedCount(), 0u);
+  EXPECT_TRUE(ws.result(Engine::TextMosaic).picture == r.mosaic);
   // The angle of the run was used for every character.
-  ASSERT_GT(ws.placed.PlacedCount(), 0u);
-  for (const TPlaced& p : ws.placed.entries()) EXPECT_EQ(p.Angle, 450);
+  ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
+  for (const TPlaced& p : mosaicPlaced().entries()) EXPECT_EQ(p.Angle, 450);
   EXPECT_FALSE(r.mosaic == Bitmap32(200, 160, kWhite));
 }
 
 TEST_F(TextMosaicTest, EveryRunStartsWithAnEmptyPlacedList) {
   usePicture(160, 120, kBlack);
   run();
-  const std::size_t first = ws.placed.PlacedCount();
+  const std::size_t first = mosaicPlaced().PlacedCount();
   ASSERT_GT(first, 0u);
   run();
-  EXPECT_EQ(ws.placed.PlacedCount(), first);
+  EXPECT_EQ(mosaicPlaced().PlacedCount(), first);
 }
 
 TEST_F(TextMosaicTest, RefusesRunsItCannotDo) {
@@ -817,13 +881,18 @@ TEST_F(TextMosaicTest, RefusesRunsItCannotDo) {
     if (what == "no text file") fresh.TextFile.clear();
     if (what == "missing text file") fresh.TextFile = (home.path() / "gone.txt").string();
     if (what == "no picture") fresh.SourceBitmap.release();
-    fresh.placed.RecordPlaced(1, 2, 0, U"x", 10, 0);
-    const Result<TextMosaicResult> r = StartTextMosaic(fresh, silent, text, {});
+    EngineResult& shown = fresh.result(Engine::TextMosaic);
+    shown.placed.RecordPlaced(1, 2, 0, U"x", 10, 0);
+    shown.picture.setSize(5, 4, kBlack);
+    shown.rowTexts = {U"AB"};
+    const Result<EngineRun> r = StartTextMosaic(fresh, silent, text, {});
     EXPECT_FALSE(r.isOk());
     EXPECT_NE(r.message().find(c.keyword), std::string::npos) << r.message();
     EXPECT_FALSE(fresh.EngineBusy);
     EXPECT_FALSE(fresh.ResultMade);
-    EXPECT_EQ(fresh.placed.PlacedCount(), 1u);
+    EXPECT_EQ(shown.placed.PlacedCount(), 1u);
+    EXPECT_TRUE(shown.picture == Bitmap32(5, 4, kBlack));
+    EXPECT_EQ(shown.rowTexts, std::vector<std::u32string>{U"AB"});
   }
 }
 
@@ -832,14 +901,18 @@ TEST_F(TextMosaicTest, RefusesRunsItCannotDo) {
 TEST_F(TextMosaicTest, RefusedStartKeepsThePreviousPlacedList) {
   usePicture(160, 120, kBlack);
   run();
-  const std::vector<TPlaced> before = ws.placed.entries();
+  const std::vector<TPlaced> before = mosaicPlaced().entries();
+  const Bitmap32 picture = ws.result(Engine::TextMosaic).picture;
+  const std::vector<std::u32string> rows = ws.result(Engine::TextMosaic).rowTexts;
   ASSERT_FALSE(before.empty());
   useText("\r\n");  // no line to write
   EXPECT_FALSE(StartTextMosaic(ws, silent, text, {}).isOk());
   useText("AB");
   ws.SourceBitmap.release();  // no picture
   EXPECT_FALSE(StartTextMosaic(ws, silent, text, {}).isOk());
-  EXPECT_TRUE(ws.placed.entries() == before);
+  EXPECT_TRUE(mosaicPlaced().entries() == before);
+  EXPECT_TRUE(ws.result(Engine::TextMosaic).picture == picture);
+  EXPECT_EQ(ws.result(Engine::TextMosaic).rowTexts, rows);
 }
 
 TEST_F(TextMosaicTest, SecondStartWhileBusyIsRefusedAndLeavesTheFlag) {
@@ -847,11 +920,13 @@ TEST_F(TextMosaicTest, SecondStartWhileBusyIsRefusedAndLeavesTheFlag) {
   ws.EngineBusy = true;
   ws.placed.RecordPlaced(1, 2, 0, U"x", 10, 0);
   ws.ResultBitmap.setSize(3, 3, kBlack);
-  const Result<TextMosaicResult> r = StartTextMosaic(ws, silent, text, {});
+  ws.result(Engine::TextMosaic).placed.RecordPlaced(3, 4, 0, U"y", 10, 0);
+  const Result<EngineRun> r = StartTextMosaic(ws, silent, text, {});
   EXPECT_FALSE(r.isOk());
   EXPECT_FALSE(r.message().empty());
   EXPECT_TRUE(ws.EngineBusy);
   EXPECT_EQ(ws.placed.PlacedCount(), 1u);  // the running engine's list is left alone
+  EXPECT_EQ(ws.result(Engine::TextMosaic).placed.PlacedCount(), 1u);  // and the last result
   EXPECT_EQ(ws.ResultBitmap.width(), 3);
   EXPECT_FALSE(ws.ResultMade);
 }

@@ -148,17 +148,31 @@ class WordArtTest : public test::HomeTest {
     ASSERT_TRUE(OpenPicture(ws, path.string()).isOk());
   }
 
-  WordArtResult run(RunContext& context) {
-    Result<WordArtResult> r = StartWordArt(ws, context, text, {});
+  // A run's answer with the word art's result it left in the workspace.
+  struct WordRun {
+    bool completed = false;
+    std::string sizeReadout;
+    std::string warning;
+    Bitmap32 picture;
+    int words = 0;  // the placed words of the result
+  };
+
+  WordRun run(RunContext& context) {
+    Result<EngineRun> r = StartWordArt(ws, context, text, {});
     EXPECT_TRUE(r.isOk()) << r.message();
     if (!r.isOk()) return {};
-    return std::move(*r);
+    EXPECT_FALSE(r->declined) << *r->declined;
+    const EngineResult& result = ws.result(Engine::Word);
+    return {r->completed, r->sizeReadout, r->warning, result.picture,
+            static_cast<int>(result.placed.PlacedCount())};
   }
-  WordArtResult run() { return run(silent); }
+  WordRun run() { return run(silent); }
+
+  const PlacedList& wordPlaced() const { return ws.result(Engine::Word).placed; }
 
   std::set<int> placedSizes() const {
     std::set<int> sizes;
-    for (const TPlaced& p : ws.placed.entries()) sizes.insert(p.Size);
+    for (const TPlaced& p : wordPlaced().entries()) sizes.insert(p.Size);
     return sizes;
   }
 
@@ -209,11 +223,11 @@ TEST_F(WordArtTest, DensityIsTheChanceOfAWordAtADarkPoint) {
   for (const Case c : {Case{10, 0.03, 0.07}, Case{100, 0.45, 0.55}}) {
     SCOPED_TRACE(c.density);
     ws.panel.setValue("DensityBar", c.density);
-    const WordArtResult r = run();
+    const WordRun r = run();
     const double share = r.words / points;
     EXPECT_GE(share, c.low);
     EXPECT_LE(share, c.high);
-    EXPECT_EQ(static_cast<double>(ws.placed.PlacedCount()), r.words);
+    EXPECT_EQ(ws.placed.PlacedCount(), 0u);  // the working list went to the result
   }
   EXPECT_EQ(WordArtSettings{.Density = 10}.chance(), 5);
   EXPECT_EQ(WordArtSettings{.Density = 100}.chance(), 50);
@@ -224,10 +238,9 @@ TEST_F(WordArtTest, WhitePictureGetsNoWords) {
   ws.panel.setValue("BackShape", 0x00C08040);
   ws.panel.setValue("ThresholdBar", 20);
   usePicture(Bitmap32(200, 150, kWhite));
-  const WordArtResult r = run();
+  const WordRun r = run();
   EXPECT_TRUE(r.completed);
   EXPECT_EQ(r.words, 0);
-  EXPECT_EQ(ws.placed.PlacedCount(), 0u);
   EXPECT_EQ(r.picture, Bitmap32(200, 150, ColorToColor32(0x00C08040)));
   EXPECT_TRUE(ws.ResultMade);
   EXPECT_FALSE(ws.EngineBusy);
@@ -268,10 +281,10 @@ TEST_F(WordArtTest, FontChangeZeroKeepsArtFontTenChangesEveryWord) {
 TEST_F(WordArtTest, WordsNearTheEdgesStartHalfAWordHeightIn) {
   usePicture(Bitmap32(300, 260, kBlack));
   ws.panel.setValue("DensityBar", 100);
-  const WordArtResult r = run();
+  const WordRun r = run();
   ASSERT_GT(r.words, 10);
   int nearLeft = 0;
-  for (const TPlaced& p : ws.placed.entries()) {
+  for (const TPlaced& p : wordPlaced().entries()) {
     FontSpec f = ws.ArtFont;
     f.size = p.Size;
     const int h = text.textHeight(f);
@@ -293,22 +306,31 @@ TEST_F(WordArtTest, NeedsAtLeast65Lines) {
     SCOPED_TRACE(lines);
     useWords(lines);
     ws.ResultMade = false;
-    ws.placed.clear();
-    ws.placed.RecordPlaced(1, 2, 0, U"earlier", 10, 0);
-    const Result<WordArtResult> r = StartWordArt(ws, silent, text, {});
+    EngineResult& last = ws.result(Engine::Word);
+    last = EngineResult{};
+    last.placed.RecordPlaced(1, 2, 0, U"earlier", 10, 0);
+    last.picture.setSize(3, 2, kBlack);
+    const Result<EngineRun> r = StartWordArt(ws, silent, text, {});
     EXPECT_FALSE(ws.EngineBusy);
+    ASSERT_TRUE(r.isOk()) << r.message();
     if (lines == 64) {
-      ASSERT_FALSE(r.isOk());
-      EXPECT_EQ(r.message(),
+      ASSERT_TRUE(r->declined);
+      EXPECT_EQ(*r->declined,
                 "Number of lines (63) is too few for Word Art: it needs a text of at least 65 "
                 "lines.");
+      EXPECT_FALSE(r->quiet);  // the window tells the user
       EXPECT_FALSE(ws.ResultMade);
-      ASSERT_EQ(ws.placed.PlacedCount(), 1u);  // a refused run leaves the last result's list
+      // A declined run leaves the last result as it was.
+      ASSERT_EQ(last.placed.PlacedCount(), 1u);
+      EXPECT_EQ(last.placed[0].Text, U"earlier");
+      EXPECT_EQ(last.picture, Bitmap32(3, 2, kBlack));
     } else {
-      ASSERT_TRUE(r.isOk()) << r.message();
+      EXPECT_FALSE(r->declined);
+      EXPECT_TRUE(r->completed);
       EXPECT_TRUE(ws.ResultMade);
-      EXPECT_GT(r->words, 0);
-      EXPECT_NE(ws.placed[0].Text, U"earlier");
+      ASSERT_GT(last.placed.PlacedCount(), 0u);
+      EXPECT_NE(last.placed[0].Text, U"earlier");
+      EXPECT_EQ(last.picture.width(), 120);
     }
   }
 }
@@ -320,7 +342,7 @@ TEST_F(WordArtTest, PictureFileThatCanNoLongerBeReadIsRefused) {
     SCOPED_TRACE(damage);
     fs::remove(file);
     if (std::string(damage) == "garbage") std::ofstream(file, std::ios::binary) << "not a picture";
-    const Result<WordArtResult> r = StartWordArt(ws, silent, text, {});
+    const Result<EngineRun> r = StartWordArt(ws, silent, text, {});
     ASSERT_FALSE(r.isOk());
     EXPECT_NE(r.message().find(file), std::string::npos) << r.message();
     EXPECT_NE(r.message().find("can no longer be read"), std::string::npos) << r.message();
@@ -348,7 +370,7 @@ TEST_F(WordArtTest, EveryRowStartsItsOwnRandomSequence) {
     run();
     std::vector<TPlaced> lower;
     int upper = 0;
-    for (const TPlaced& p : ws.placed.entries()) {
+    for (const TPlaced& p : wordPlaced().entries()) {
       if (p.Y >= 300) {
         lower.push_back(p);
       } else {
@@ -373,6 +395,7 @@ TEST_F(WordArtTest, WrittenAreasArePaintedWhiteInTheToneMap) {
   PlacedList placed;
   const WordArtOutcome o = RenderWordArt(result, tone, in, placed, ws.random, text, silent);
   ASSERT_GT(o.words, 0);
+  EXPECT_EQ(placed.PlacedCount(), static_cast<std::size_t>(o.words));  // every word is recorded
   for (const TPlaced& p : placed.entries()) EXPECT_EQ(tone.pixel(p.X, p.Y), kWhite);
   EXPECT_NE(result, Bitmap32(320, 240, kWhite));
 }
@@ -381,11 +404,11 @@ TEST_F(WordArtTest, SameSeedRepeatsTheRun) {
   usePicture(Bitmap32(200, 160, kBlack));
   ws.panel.setValue("FontChangeBar2", 8);
   ws.random.seed(5);
-  const WordArtResult a = run();
-  const std::vector<TPlaced> first = ws.placed.entries();
+  const WordRun a = run();
+  const std::vector<TPlaced> first = wordPlaced().entries();
   ws.random.seed(5);
-  const WordArtResult b = run();
-  EXPECT_EQ(first, ws.placed.entries());
+  const WordRun b = run();
+  EXPECT_EQ(first, wordPlaced().entries());
   EXPECT_EQ(a.picture, b.picture);
 }
 
@@ -393,7 +416,7 @@ TEST_F(WordArtTest, CancelStopsAfterTheRowAndKeepsThePartialResult) {
   usePicture(Bitmap32(200, 400, kBlack));
   ws.panel.setValue("DensityBar", 100);
   CancelAfterFirstRow cancelling;
-  const WordArtResult r = run(cancelling);
+  const WordRun r = run(cancelling);
   EXPECT_FALSE(r.completed);
   EXPECT_GT(r.words, 0);
   EXPECT_LE(r.words, 23);  // one row: grid points x = 8 .. 184
@@ -408,7 +431,7 @@ TEST_F(WordArtTest, CancelStopsAfterTheRowAndKeepsThePartialResult) {
 TEST_F(WordArtTest, ResultSizeAndReadoutFollowTheSizeMultiplier) {
   usePicture(Bitmap32(100, 60, kWhite));
   ws.panel.setValue("SizeBar3", 15);
-  const WordArtResult r = run();
+  const WordRun r = run();
   EXPECT_EQ(r.picture.width(), 150);
   EXPECT_EQ(r.picture.height(), 90);
   FontSpec f = ws.ArtFont;

@@ -58,7 +58,7 @@ class ArtRunsTest : public QObject {
     const QImage result = w->viewer(WordViewerTab)->image();
     QCOMPARE(result.size(), QSize((ws.SourceBitmap.width() + 1) / 2, (ws.SourceBitmap.height() + 1) / 2));
     QVERIFY(inkedPixels(result) > 500);  // the astronaut's dark parts are full of words
-    QVERIFY(ws.placed.PlacedCount() > 10);
+    QVERIFY(ws.result(Engine::Word).placed.PlacedCount() > 10);
     QVERIFY(QFileInfo::exists(QString::fromStdString(ws.folders.TempFolder + "/word32~.bmp")));
     QVERIFY(w->startButton()->isEnabled());
   }
@@ -68,7 +68,7 @@ class ArtRunsTest : public QObject {
     QVERIFY(w->readText(wordList(w, 64)));
     w->ChangeTab(2);
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(!w->StartWordArt());
+    QVERIFY(!w->startEngine(Engine::Word));
     QCOMPARE(w.notices.size(), 1);
     QVERIFY2(w.notices.first().contains(" (63) "), qPrintable(w.notices.first()));
     QVERIFY(w.notices.first().startsWith("Number of lines"));
@@ -115,22 +115,22 @@ class ArtRunsTest : public QObject {
     QTRY_VERIFY(w->viewer(TextViewerTab)->hasImage());
     QCOMPARE(finished.count(), 1);  // one change, one run
     QCOMPARE(w->viewerTabs()->currentIndex(), int(TextViewerTab));
-    QVERIFY(!ws.ResultTextLines.empty());
-    QVERIFY(ws.ResultTextLines.front().find_first_not_of(" x") == std::string::npos);
+    QVERIFY(!ws.result(Engine::TextArt).textLines.empty());
+    QVERIFY(ws.result(Engine::TextArt).textLines.front().find_first_not_of(" x") == std::string::npos);
     QVERIFY(QFileInfo::exists(QString::fromStdString(ws.folders.TempFolder + "/text32~.bmp")));
 
     // A setting starts a new run too: the characters are the text's own now.
     ws.panel.setValue("OwnChrRadio", 1);
     QTRY_COMPARE(finished.count(), 2);
     bool own = false;
-    for (const std::string& line : ws.ResultTextLines) own |= line.find_first_of("Hi") != std::string::npos;
+    for (const std::string& line : ws.result(Engine::TextArt).textLines) own |= line.find_first_of("Hi") != std::string::npos;
     QVERIFY(own);
 
     // CharEdit keeps its first character only.
     ws.panel.setValue("UseXChrRadio", 1);
     ws.panel.setText("CharEdit", "#yz");
     QTRY_COMPARE(ws.panel.text("CharEdit"), std::string("#"));
-    QTRY_VERIFY(ws.ResultTextLines.front().find_first_not_of(" #") == std::string::npos);
+    QTRY_VERIFY(ws.result(Engine::TextArt).textLines.front().find_first_not_of(" #") == std::string::npos);
     QVERIFY(w.errors.isEmpty());
     QVERIFY(w.opened.isEmpty());  // only the two buttons open a file
   }
@@ -178,7 +178,7 @@ class ArtRunsTest : public QObject {
     QCOMPARE(w.notices.last(), QString("Bitmap too large.\nPlease try smaller values."));
     QVERIFY(w.errors.isEmpty());
     QCOMPARE(w->viewer(TextViewerTab)->image(), shown);
-    QVERIFY(ws.ResultTextLines.empty());
+    QVERIFY(ws.result(Engine::TextArt).textLines.empty());
     QVERIFY(!w->engineBusy());
   }
 
@@ -230,7 +230,7 @@ class ArtRunsTest : public QObject {
     ws.panel.setValue("CircBox", 1);
     ws.random.seed(5);
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QVERIFY(finished.wait(60000));
     QCOMPARE(finished.takeFirst().at(0).toBool(), true);
     QVERIFY(w.errors.isEmpty());
@@ -238,9 +238,10 @@ class ArtRunsTest : public QObject {
              QSize((ws.SourceBitmap.width() + 1) / 2, (ws.SourceBitmap.height() + 1) / 2));
     // Characters along a spiral are turned; rows are not.
     std::size_t turned = 0;
-    for (const TPlaced& p : ws.placed.entries()) turned += p.Angle != 0;
-    QVERIFY(ws.placed.PlacedCount() > 100);
-    QVERIFY(turned > ws.placed.PlacedCount() / 2);
+    const PlacedList& placed = ws.result(Engine::TextMosaic).placed;
+    for (const TPlaced& p : placed.entries()) turned += p.Angle != 0;
+    QVERIFY(placed.PlacedCount() > 100);
+    QVERIFY(turned > placed.PlacedCount() / 2);
   }
 };
 

@@ -49,10 +49,10 @@ class ExportsTest : public QObject {
   static void makeMosaic(Window& w) {
     w->workspace().panel.setValue("SizeBar", 10);
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QVERIFY(finished.wait(120000));
     QVERIFY(finished.first().at(0).toBool());
-    QVERIFY(w->workspace().placed.PlacedCount() > 0);
+    QVERIFY(w->workspace().result(Engine::TextMosaic).placed.PlacedCount() > 0);
   }
 
   static bool waitForExport(Window& w, bool* written = nullptr, QStringList* files = nullptr) {

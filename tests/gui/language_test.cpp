@@ -121,7 +121,7 @@ class LanguageTest : public QObject {
 
     // The progress window takes the new captions from the next run on.
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QCOMPARE(w->progressWindow()->windowTitle(), QString("Bitte warten"));
     QCOMPARE(w->progressWindow()->cancelButton()->text(), QString("Abbrechen"));
     QVERIFY(finished.wait(60000));

@@ -103,7 +103,7 @@ class PopupsTest : public QObject {
     w->SetProgressStatus("to the editor");
     QCOMPARE(w->textEditor()->statusLabel()->text(), QString("to the editor"));
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     w->SetProgressStatus("to the progress window");
     QCOMPARE(w->progressWindow()->statusLabel()->text(), QString("to the progress window"));
     QVERIFY(finished.wait(60000));

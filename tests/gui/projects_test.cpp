@@ -198,7 +198,7 @@ class ProjectsTest : public QObject {
 
     ws.random.seed(11);
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QVERIFY(finished.wait(60000));
     const QImage window = w->viewer(MosViewerTab)->image().convertToFormat(QImage::Format_RGB32);
 

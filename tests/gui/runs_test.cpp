@@ -32,7 +32,7 @@ class RunsTest : public QObject {
     test::TestWindow w;
     w->ChangeTab(0);
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QVERIFY(w->engineBusy());
     QVERIFY(w->progressWindow() != nullptr);
     QCOMPARE(w->progressWindow()->size(), QSize(450, 110));
@@ -52,7 +52,8 @@ class RunsTest : public QObject {
     QVERIFY(QFileInfo::exists(tempResult(w)));
     QVERIFY(QFileInfo::exists(rowText(w)));
     QVERIFY(ws.ResultMade);
-    QVERIFY(ws.placed.PlacedCount() > 0);
+    QVERIFY(ws.result(Engine::TextMosaic).placed.PlacedCount() > 0);
+    QVERIFY(ws.placed.PlacedCount() == 0);  // only the running engine's list
     QVERIFY(sizeLabel(w).startsWith("Mosaic size: "));
     QVERIFY(!w->startButton()->parentWidget()->isHidden());
     QVERIFY(w->startButton()->isEnabled());
@@ -71,19 +72,19 @@ class RunsTest : public QObject {
     test::Gate gate;
     w->setRunHook(gate.hook());
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
     ProgressWindow* first = w->progressWindow();
-    QVERIFY(!w->StartTextMosaic());
+    QVERIFY(!w->startEngine(Engine::TextMosaic));
     w->StartClicked();  // the button's way in, and F5's
-    QVERIFY(!w->StartASCIIArt());
+    QVERIFY(!w->startEngine(Engine::Ascii));
     QCOMPARE(w->progressWindow(), first);  // no second progress window either
     gate.release();
     QVERIFY(finished.wait(60000));
     QTest::qWait(200);
     QCOMPARE(finished.count(), 1);  // exactly one run finished
     QVERIFY(!w->engineBusy());
-    QVERIFY(w->StartTextMosaic());  // and a new one may start afterwards
+    QVERIFY(w->startEngine(Engine::TextMosaic));  // and a new one may start afterwards
     QVERIFY(finished.wait(60000));
   }
 
@@ -93,7 +94,7 @@ class RunsTest : public QObject {
     w->setRunHook(gate.hook());
     const QString before = sizeLabel(w);
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
     QTRY_VERIFY(w->progressWindow()->gauge()->value() > 0);
     w->progressWindow()->cancelButton()->click();
@@ -115,7 +116,7 @@ class RunsTest : public QObject {
     test::Gate gate;
     w->setRunHook(gate.hook());
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
     QTest::keyClick(w.window.get(), Qt::Key_Escape);
     QVERIFY(w->progressWindow()->isVisible());  // Escape stops the job, the job closes it
@@ -138,7 +139,7 @@ class RunsTest : public QObject {
     test::TestWindow w;
     w->workspace().SourceBitmap = Bitmap32();
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QVERIFY(finished.wait(30000));
     QCOMPARE(w.errors.size(), 1);
     QVERIFY(!w.errors.first().isEmpty());
@@ -155,7 +156,7 @@ class RunsTest : public QObject {
     QVERIFY(w.errors.isEmpty());
     QVERIFY(w->viewer(ASCIIViewerTab)->hasImage());
     QCOMPARE(w->workspace().ActiveEngine, Engine::Ascii);
-    QVERIFY(!w->workspace().ResultTextLines.empty());
+    QVERIFY(!w->workspace().result(Engine::Ascii).textLines.empty());
     QVERIFY(QFileInfo::exists(QString::fromStdString(w->workspace().folders.TempFolder + "/asci32~.bmp")));
   }
 
@@ -164,7 +165,7 @@ class RunsTest : public QObject {
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
     QVERIFY(!w->savePicture(w.home->path() + "/nothing.png"));  // no result yet
     QCOMPARE(w.errors.size(), 1);
-    QVERIFY(w->StartTextMosaic());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
     QVERIFY(finished.wait(60000));
     const QString file = w.home->path() + "/out/result";
     QDir().mkpath(w.home->path() + "/out");

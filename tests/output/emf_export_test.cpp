@@ -33,18 +33,21 @@ class EmfExportTest : public test::HomeTest {
     return emf ? *emf : EmfContents{};
   }
 
+  // The characters of the result on show: what the exports draw.
+  PlacedList& shownPlaced() { return ws.activeResult().placed; }
+
   Workspace ws;
 };
 
 TEST_F(EmfExportTest, TwoDivisionsGiveFourTilesAndEachRecordIsOnExactlyOne) {
   ws.panel.setValue("DivBar", 2);
   ws.panel.setValue("FontSizeBar", 16);  // M = 32
-  ws.placed.RecordPlaced(0, 0, 0, U"a", 12, 0);
-  ws.placed.RecordPlaced(499, 10, 0, U"b", 12, 0);   // last column of tile 1, in its margin
-  ws.placed.RecordPlaced(500, 10, 0, U"c", 12, 0);   // first of tile 3
-  ws.placed.RecordPlaced(999, 799, 0, U"d", 12, 0);  // tile 4
-  ws.placed.RecordPlaced(100, 600, 0, U"e", 12, 0);  // lower left: tile 2
-  ws.placed.RecordPlaced(1000, 10, 0, U"f", 12, 0);  // beyond the art: no tile
+  shownPlaced().RecordPlaced(0, 0, 0, U"a", 12, 0);
+  shownPlaced().RecordPlaced(499, 10, 0, U"b", 12, 0);   // last column of tile 1, in its margin
+  shownPlaced().RecordPlaced(500, 10, 0, U"c", 12, 0);   // first of tile 3
+  shownPlaced().RecordPlaced(999, 799, 0, U"d", 12, 0);  // tile 4
+  shownPlaced().RecordPlaced(100, 600, 0, U"e", 12, 0);  // lower left: tile 2
+  shownPlaced().RecordPlaced(1000, 10, 0, U"f", 12, 0);  // beyond the art: no tile
   Result<std::vector<std::string>> files = SaveAsMetaFile(ws, 1000, 800, path("base.emf"));
   ASSERT_TRUE(files) << files.message();
   ASSERT_EQ(files->size(), 4u);
@@ -77,8 +80,8 @@ TEST_F(EmfExportTest, HeaderFontColourAndTransparentText) {
   ws.ArtFont.face = "Liberation Serif";
   ws.ArtFont.bold = true;
   ws.ArtFont.italic = true;
-  ws.placed.RecordPlaced(10, 20, 0, U"Runes \U0001D11E", 30, 0x00123456);
-  ws.placed.RecordPlaced(40, 50, 0, U"two", 12, 0x00ABCDEF);
+  shownPlaced().RecordPlaced(10, 20, 0, U"Runes \U0001D11E", 30, 0x00123456);
+  shownPlaced().RecordPlaced(40, 50, 0, U"two", 12, 0x00ABCDEF);
   Result<std::vector<std::string>> files = SaveAsMetaFile(ws, 300, 200, path("one.emf"));
   ASSERT_TRUE(files) << files.message();
   ASSERT_EQ(*files, std::vector<std::string>{path("one.emf")});
@@ -128,9 +131,9 @@ Centre boxCentre(const EmfTextOut& t, const FontSpec& artFont, int size) {
 
 TEST_F(EmfExportTest, CrazyCharactersAreCentredEvenAtAngleZero) {
   ws.ActiveEngine = Engine::Crazy;
-  ws.placed.RecordPlaced(100, 80, 0, U"W", 40, 0);
-  ws.placed.RecordPlaced(200, 80, 900, U"Q", 40, 0);
-  ws.placed.RecordPlaced(150, 150, -300, U"xyz", 24, 0);
+  shownPlaced().RecordPlaced(100, 80, 0, U"W", 40, 0);
+  shownPlaced().RecordPlaced(200, 80, 900, U"Q", 40, 0);
+  shownPlaced().RecordPlaced(150, 150, -300, U"xyz", 24, 0);
   ASSERT_TRUE(SaveAsMetaFile(ws, 300, 200, path("crazy.emf")));
   const EmfContents emf = read(path("crazy.emf"));
   ASSERT_EQ(emf.texts.size(), 3u);
@@ -150,8 +153,8 @@ TEST_F(EmfExportTest, CrazyCharactersAreCentredEvenAtAngleZero) {
 }
 
 TEST_F(EmfExportTest, MosaicTextIsTopLeftAtAngleZeroAndCentredWhenTurned) {
-  ws.placed.RecordPlaced(50, 60, 0, U"M", 24, 0);
-  ws.placed.RecordPlaced(150, 60, 450, U"M", 24, 0);
+  shownPlaced().RecordPlaced(50, 60, 0, U"M", 24, 0);
+  shownPlaced().RecordPlaced(150, 60, 450, U"M", 24, 0);
   ASSERT_TRUE(SaveAsMetaFile(ws, 300, 200, path("m.emf")));
   const EmfContents emf = read(path("m.emf"));
   ASSERT_EQ(emf.texts.size(), 2u);
@@ -183,8 +186,8 @@ TEST_F(EmfExportTest, AnEmptyListGivesOnlyTheBackgroundOrNothing) {
 
 TEST_F(EmfExportTest, APageWithoutArtGivesOneMarginSizedFrame) {
   ws.panel.setValue("FontSizeBar", 20);
-  ws.placed.RecordPlaced(0, 0, 0, U"x", 12, 0);
-  ws.placed.RecordPlaced(5, 5, 0, U"y", 12, 0);
+  shownPlaced().RecordPlaced(0, 0, 0, U"x", 12, 0);
+  shownPlaced().RecordPlaced(5, 5, 0, U"y", 12, 0);
   Result<std::vector<std::string>> files = SaveAsMetaFile(ws, 0, 0, path("video.emf"));
   ASSERT_TRUE(files) << files.message();
   ASSERT_EQ(files->size(), 1u);
@@ -205,7 +208,7 @@ TEST_F(EmfExportTest, AMissingFolderIsReportedAndNothingIsWritten) {
 TEST_F(EmfExportTest, ManySizesAndAnglesKeepTheHandleTableSmall) {
   ws.ActiveEngine = Engine::Crazy;
   for (int i = 0; i < 400; ++i) {
-    ws.placed.RecordPlaced(10 + i % 280, 10 + i / 3, i * 37 % 3600, U"k", 8 + i % 90, i);
+    shownPlaced().RecordPlaced(10 + i % 280, 10 + i / 3, i * 37 % 3600, U"k", 8 + i % 90, i);
   }
   ASSERT_TRUE(SaveAsMetaFile(ws, 300, 200, path("many.emf")));
   const EmfContents emf = read(path("many.emf"));  // also checks no deleted font is used
@@ -218,8 +221,8 @@ TEST_F(EmfExportTest, InkscapeReadsTheMetafile) {
   if (!test::toolInstalled("inkscape")) GTEST_SKIP() << "inkscape is not installed";
   ws.panel.setValue("CBbackground", 0);
   ws.panel.setValue("BackShape", 0x00FFFFFF);
-  ws.placed.RecordPlaced(20, 20, 0, U"READ", 48, 0x000000FF);  // red
-  ws.placed.RecordPlaced(60, 120, 0, U"ME", 48, 0x00FF0000);   // blue
+  shownPlaced().RecordPlaced(20, 20, 0, U"READ", 48, 0x000000FF);  // red
+  shownPlaced().RecordPlaced(60, 120, 0, U"ME", 48, 0x00FF0000);   // blue
   ASSERT_TRUE(SaveAsMetaFile(ws, 300, 200, path("reader.emf")));
   const std::string png = path("reader.png");
   ASSERT_TRUE(

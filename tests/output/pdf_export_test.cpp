@@ -153,13 +153,16 @@ class PdfExportTest : public test::HomeTest {
     return t;
   }
 
+  // The characters of the result on show: what the exports draw.
+  PlacedList& shownPlaced() { return ws.activeResult().placed; }
+
   Workspace ws;
 };
 
 TEST_F(PdfExportTest, OnePageWithItsInformationEmbeddedFontsAndTextInDrawingOrder) {
-  ws.placed.RecordPlaced(600, 500, 0, U"Weave", 40, 0x0000FF);
-  ws.placed.RecordPlaced(50, 40, 0, U"Rune", 24, 0xFF0000);
-  ws.placed.RecordPlaced(300, 300, 450, U"Turned", 30, 0x008000);
+  shownPlaced().RecordPlaced(600, 500, 0, U"Weave", 40, 0x0000FF);
+  shownPlaced().RecordPlaced(50, 40, 0, U"Rune", 24, 0xFF0000);
+  shownPlaced().RecordPlaced(300, 300, 450, U"Turned", 30, 0x008000);
   Result<std::vector<std::string>> files = SavePDF(ws, 1000, 800, path("base.pdf"));
   ASSERT_TRUE(files) << files.message();
   ASSERT_EQ(*files, std::vector<std::string>{path("base.pdf")});
@@ -207,8 +210,8 @@ TEST_F(PdfExportTest, OnePageWithItsInformationEmbeddedFontsAndTextInDrawingOrde
 
 TEST_F(PdfExportTest, DivisionsGiveOneFilePerPieceWithItsSizeTitleAndCharacters) {
   ws.panel.setValue("DivBar", 2);
-  ws.placed.RecordPlaced(510, 100, 0, U"Q", 16, 0);
-  ws.placed.RecordPlaced(100, 600, 0, U"Lower", 16, 0);
+  shownPlaced().RecordPlaced(510, 100, 0, U"Q", 16, 0);
+  shownPlaced().RecordPlaced(100, 600, 0, U"Lower", 16, 0);
   Result<std::vector<std::string>> files = SavePDF(ws, 1000, 800, path("base.pdf"));
   ASSERT_TRUE(files) << files.message();
   ASSERT_EQ(files->size(), 4u);
@@ -263,9 +266,26 @@ TEST_F(PdfExportTest, AFailingPieceLeavesNoPieceAndKeepsOldFiles) {
   EXPECT_EQ(left, std::vector<std::string>{"a_1.pdf"});
 }
 
+// The exports draw the characters of the result on show, never the running engine's
+// working list or another engine's result.
+TEST_F(PdfExportTest, ExportsDrawTheActiveEnginesResult) {
+  ws.placed.RecordPlaced(1, 1, 0, U"working", 12, 0);
+  for (Engine e : {Engine::TextMosaic, Engine::Ascii, Engine::Word, Engine::TextArt}) {
+    ws.result(e).placed.RecordPlaced(static_cast<int>(e), 0, 0, U"r", 12, 0);
+  }
+  for (Engine e : {Engine::TextMosaic, Engine::Ascii, Engine::Word, Engine::TextArt}) {
+    SCOPED_TRACE(static_cast<int>(e));
+    ws.ActiveEngine = e;
+    const VectorArt art = vectorArt(ws, 100, 100);
+    ASSERT_NE(art.placed, nullptr);
+    ASSERT_EQ(art.placed->PlacedCount(), 1u);
+    EXPECT_EQ((*art.placed)[0].X, static_cast<int>(e));
+  }
+}
+
 TEST_F(PdfExportTest, ACancelledExportWritesNothing) {
   ws.panel.setValue("DivBar", 3);
-  ws.placed.RecordPlaced(10, 10, 0, U"x", 12, 0);
+  shownPlaced().RecordPlaced(10, 10, 0, U"x", 12, 0);
   RunContext run;
   run.cancel();
   Result<std::vector<std::string>> files = SavePDF(ws, 300, 300, path("c.pdf"), &run);
@@ -314,7 +334,7 @@ TEST_F(PdfExportTest, ThePageShowsTheRasterPicture) {
   Bitmap32 raster(800, 420, 0xFFFFFFFFu);
   TextRenderer renderer;
   for (const Text& t : texts) {
-    ws.placed.RecordPlaced(t.x, t.y, t.angle, t.text, t.size, t.color);
+    shownPlaced().RecordPlaced(t.x, t.y, t.angle, t.text, t.size, t.color);
     FontSpec font = ws.ArtFont;
     font.size = t.size;
     font.color = t.color;
@@ -376,8 +396,8 @@ TEST_F(PdfExportTest, TheBackgroundIsFilledOnlyWhenTheBoxIsUnticked) {
 
 TEST_F(PdfExportTest, CrazyCharactersAreCentredOnTheirPointsAtEveryAngle) {
   ws.ActiveEngine = Engine::Crazy;
-  ws.placed.RecordPlaced(100, 100, 0, U"HHH", 40, 0);
-  ws.placed.RecordPlaced(300, 100, 900, U"HHH", 40, 0);
+  shownPlaced().RecordPlaced(100, 100, 0, U"HHH", 40, 0);
+  shownPlaced().RecordPlaced(300, 100, 900, U"HHH", 40, 0);
   ASSERT_TRUE(SavePDF(ws, 400, 200, path("crazy.pdf")));
   std::optional<Bitmap32> page = renderPdf(path("crazy.pdf"), home.path());
   if (!page) GTEST_SKIP() << "pdftoppm is not installed";

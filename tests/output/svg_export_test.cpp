@@ -47,7 +47,7 @@ class SvgExportTest : public test::HomeTest {
 TEST_F(SvgExportTest, TilesFollowTheMetafileTiles) {
   ws.panel.setValue("DivBar", 2);
   ws.panel.setValue("FontSizeBar", 10);
-  ws.placed.RecordPlaced(10, 10, 0, U"x", 12, 0);
+  ws.activeResult().placed.RecordPlaced(10, 10, 0, U"x", 12, 0);
   Result<std::vector<std::string>> files = SaveAsSvg(ws, 400, 300, path("art.svg"));
   ASSERT_TRUE(files) << files.message();
   ASSERT_EQ(files->size(), 4u);
@@ -86,7 +86,7 @@ TEST_F(SvgExportTest, ThePictureMatchesTheRaster) {
     };
     const std::vector<Text> texts = {{10, 10, 40, U"Slanted"}, {220, 120, 24, U"type"}};
     for (const Text& t : texts) {
-      ws.placed.RecordPlaced(t.x, t.y, 0, t.text, t.size, 0x00000000);
+      ws.activeResult().placed.RecordPlaced(t.x, t.y, 0, t.text, t.size, 0x00000000);
       FontSpec font = ws.ArtFont;
       font.size = t.size;
       renderer.drawAntialiased(raster, font, t.x, t.y, t.text, 0xFF000000u);

@@ -144,8 +144,8 @@ TEST_F(ResultFiles, FixedResultFilesLiveInThePicturesFolder) {
 TEST_F(ResultFiles, SaveBeforeAnyEngineRanWritesEmptyFiles) {
   const fs::path txt = fs::path(ws.folders.PicturesFolder) / "saved.txt";
   const fs::path htm = fs::path(ws.folders.PicturesFolder) / "saved.htm";
-  ASSERT_TRUE(SaveText(ws, txt.string()));
-  ASSERT_TRUE(SaveHTML(ws, htm.string()));
+  ASSERT_TRUE(SaveText(ws, Engine::Ascii, txt.string()));
+  ASSERT_TRUE(SaveHTML(ws, Engine::Ascii, htm.string()));
   ASSERT_TRUE(fs::exists(txt));
   ASSERT_TRUE(fs::exists(htm));
   EXPECT_EQ(fs::file_size(txt), 0u);
@@ -153,33 +153,46 @@ TEST_F(ResultFiles, SaveBeforeAnyEngineRanWritesEmptyFiles) {
 }
 
 TEST_F(ResultFiles, SaveWritesTheMatchingListAndReplacesWithoutAsking) {
-  ws.ResultTextLines = {"ab", "cd"};
-  ws.ResultHtmlLines = {"<html>", "</html>"};
-  const fs::path txt = fs::path(ws.folders.PicturesFolder) / "art.txt";
-  const fs::path htm = fs::path(ws.folders.PicturesFolder) / "art.htm";
-  { std::ofstream(txt) << "an older, longer file that must go entirely"; }
-  ASSERT_TRUE(SaveText(ws, txt.string()));
-  ASSERT_TRUE(SaveHTML(ws, htm.string()));
-  EXPECT_EQ(fileBytes(txt), "ab\r\ncd\r\n");
-  EXPECT_EQ(fileBytes(htm), "<html>\r\n</html>\r\n");
+  ws.result(Engine::Ascii).textLines = {"ab", "cd"};
+  ws.result(Engine::Ascii).htmlLines = {"<html>", "</html>"};
+  ws.result(Engine::TextArt).textLines = {"x x"};
+  ws.result(Engine::TextArt).htmlLines = {"<pre>"};
+  // The engine asked for is saved, whichever is active.
+  ws.ActiveEngine = Engine::TextArt;
+  struct Case {
+    Engine engine;
+    const char* text;
+    const char* html;
+  };
+  for (const Case c : {Case{Engine::Ascii, "ab\r\ncd\r\n", "<html>\r\n</html>\r\n"},
+                       Case{Engine::TextArt, "x x\r\n", "<pre>\r\n"}}) {
+    SCOPED_TRACE(static_cast<int>(c.engine));
+    const fs::path txt = fs::path(ws.folders.PicturesFolder) / "art.txt";
+    const fs::path htm = fs::path(ws.folders.PicturesFolder) / "art.htm";
+    { std::ofstream(txt) << "an older, longer file that must go entirely"; }
+    ASSERT_TRUE(SaveText(ws, c.engine, txt.string()));
+    ASSERT_TRUE(SaveHTML(ws, c.engine, htm.string()));
+    EXPECT_EQ(fileBytes(txt), c.text);
+    EXPECT_EQ(fileBytes(htm), c.html);
+  }
 }
 
 TEST_F(ResultFiles, SaveIntoAMissingFolderGivesTheFolderMessage) {
   ws.LanguageText.set(325, "The folder");
   ws.LanguageText.set(326, "cannot be written to.");
   ws.LanguageText.set(327, "Please choose another folder.");
-  ws.ResultTextLines = {"x"};
+  ws.result(Engine::Ascii).textLines = {"x"};
   const fs::path file = home.path() / "missing" / "x.txt";
-  const Status s = SaveText(ws, file.string());
+  const Status s = SaveText(ws, Engine::Ascii, file.string());
   EXPECT_FALSE(s);
   EXPECT_EQ(s.message(), "The folder cannot be written to.\rPlease choose another folder.");
   EXPECT_FALSE(fs::exists(file.parent_path()));
-  EXPECT_FALSE(SaveHTML(ws, file.string()));
+  EXPECT_FALSE(SaveHTML(ws, Engine::Ascii, file.string()));
 }
 
 TEST_F(ResultFiles, SaveIntoThePicturesLibraryGoesToThePicturesFolder) {
-  ws.ResultHtmlLines = {"<html>"};
-  ASSERT_TRUE(SaveHTML(ws, "Pictures/page.htm"));
+  ws.result(Engine::TextArt).htmlLines = {"<html>"};
+  ASSERT_TRUE(SaveHTML(ws, Engine::TextArt, "Pictures/page.htm"));
   const fs::path written = fs::path(ws.folders.PicturesFolder) / "page.htm";
   ASSERT_TRUE(fs::exists(written));
   EXPECT_EQ(fileBytes(written), "<html>\r\n");

@@ -48,9 +48,9 @@ class DensityMaskTest : public test::HomeTest {
     ws.panel.setValue("FontSizeBar", fontSize);
     TextRenderer text;
     RunContext silent;
-    Result<TextMosaicResult> r = StartTextMosaic(ws, silent, text, MosaicOutputs{});
+    Result<EngineRun> r = StartTextMosaic(ws, silent, text, EngineOutputs{});
     EXPECT_TRUE(r) << r.message();
-    return ws.placed.entries();
+    return ws.result(Engine::TextMosaic).placed.entries();
   }
   Workspace ws;
 };

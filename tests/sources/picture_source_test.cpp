@@ -72,15 +72,20 @@ TEST_F(PictureSourceTest, NoMosaicCharactersWhereThePictureIsTransparent) {
   ws.random.seed(1);
   TextRenderer renderer;
   RunContext silent;
-  Result<TextMosaicResult> r = StartTextMosaic(ws, silent, renderer, MosaicOutputs{});
+  Result<EngineRun> r = StartTextMosaic(ws, silent, renderer, EngineOutputs{});
   ASSERT_TRUE(r) << r.message();
-  ASSERT_GT(ws.placed.entries().size(), 20u);
-  for (const TPlaced& p : ws.placed.entries()) EXPECT_LT(p.X, 132) << "a character at x " << p.X;
+  const EngineResult& result = ws.result(Engine::TextMosaic);
+  ASSERT_GT(result.placed.entries().size(), 20u);
+  for (const TPlaced& p : result.placed.entries()) {
+    EXPECT_LT(p.X, 132) << "a character at x " << p.X;
+  }
   // Nothing drawn in the transparent right part: the background there is untouched.
-  const Color32 background = r->mosaic.pixel(255, 127);
-  for (int y = 0; y < r->mosaic.height(); ++y)
-    for (int x = 150; x < r->mosaic.width(); ++x)
-      ASSERT_EQ(r->mosaic.pixel(x, y), background) << x << "," << y;
+  const Bitmap32& mosaic = result.picture;
+  ASSERT_EQ(mosaic.width(), 256);
+  const Color32 background = mosaic.pixel(255, 127);
+  for (int y = 0; y < mosaic.height(); ++y)
+    for (int x = 150; x < mosaic.width(); ++x)
+      ASSERT_EQ(mosaic.pixel(x, y), background) << x << "," << y;
 }
 
 TEST_F(PictureSourceTest, AnOpaquePictureHasFullAlphaAndAWhiteMask) {

@@ -3,13 +3,11 @@
 #include <optional>
 #include <system_error>
 
-#include "cli/command_line.h"
-#include "cli/commands.h"
+#include "cli/engine_command.h"
 #include "cli/output_files.h"
-#include "cli/terminal_progress.h"
 #include "engines/ascii_art.h"
-#include "sources/picture_source.h"
 #include "output/text_results.h"
+#include "sources/picture_source.h"
 
 namespace rw {
 namespace {
@@ -72,55 +70,56 @@ Status openForText(Workspace& ws, const std::string& path, TextRenderer& text,
   return opened;
 }
 
+class AsciiExtras : public CommandExtras {
+ public:
+  std::function<Status(Workspace&, const std::string&)> pictureOpener(TextRenderer& text) override {
+    // The picture (and the placed list it fills) costs most of the run; skip it when only
+    // text results are asked for.
+    if (drawPicture_) return nullptr;
+    return [this, &text](Workspace& ws, const std::string& path) {
+      return openForText(ws, path, text, reduced_);
+    };
+  }
+
+  Status beforeOptions(Workspace& /*ws*/, const CommonOptions& options) override {
+    drawPicture_ = options.output.has_value() || options.placed.has_value() ||
+                   options.writesVectorArt();
+    return Status::ok();
+  }
+
+  Status beforeRun(Workspace& /*ws*/, const CommonOptions& /*options*/, EngineOutputs& outputs,
+                   OutputFiles& out) override {
+    outputs.drawPicture = drawPicture_;
+    outputs.fullPictureSize = reduced_.pictureSize;
+    // The HTML page goes to its file row by row while the art is made.
+    if (htmlFile_) {
+      htmlWriter_.emplace(out.stageStream(*htmlFile_));
+      outputs.htmlRows = [this](std::string_view line) { htmlWriter_->add(line); };
+    }
+    return Status::ok();
+  }
+
+  Status afterRun(Workspace& /*ws*/, const EngineRun& /*run*/, OutputFiles& out) override {
+    return htmlWriter_ ? out.streamWritten(htmlWriter_->finish()) : Status::ok();
+  }
+
+  // --html is taken here so that the page can be streamed instead of kept.
+  Result<bool> takeOption(const std::vector<std::string>& rest, std::size_t& i) override {
+    if (rest[i] != "--html" || i + 1 >= rest.size()) return false;
+    htmlFile_ = rest[++i];
+    return true;
+  }
+  bool writesFiles() const override { return htmlFile_.has_value(); }
+
+ private:
+  bool drawPicture_ = true;
+  TextOnlyDecode reduced_;
+  std::optional<std::string> htmlFile_;
+  std::optional<ResultLinesFile> htmlWriter_;
+};
+
 }  // namespace
 
-int runAsciiCommand(const std::vector<std::string>& args) {
-  std::vector<std::string> rest;
-  Result<CommonOptions> options = parseCommonOptions(args, rest);
-  if (!options) return fail(options.message());
-  TextResultOptions textResults;
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (!textResults.take(rest, i)) {
-      return fail("Unknown option '" + rest[i] + "' for ascii (see runeweave --help).");
-    }
-  }
-  if (Status s = textResults.requireOutput(*options); !s) return fail(s.message());
-
-  Workspace ws;
-  TextRenderer text;
-  AsciiOutputs outputs;
-  // The picture (and the placed list it fills) costs most of the run; skip it when only
-  // text results are asked for.
-  outputs.drawPicture =
-      options->output.has_value() || options->placed.has_value() || options->writesVectorArt();
-  TextOnlyDecode reduced;
-  const auto openReduced = [&text, &reduced](Workspace& w, const std::string& path) {
-    return openForText(w, path, text, reduced);
-  };
-  Status prepared = outputs.drawPicture ? prepareWorkspace(ws, *options)
-                                        : prepareWorkspace(ws, *options, openReduced);
-  if (!prepared) return fail(prepared.message());
-  outputs.pictureSize = reduced.pictureSize;
-
-  OutputFiles out;
-  // The HTML page goes to its file row by row while the art is made.
-  std::optional<ResultLinesFile> htmlFile;
-  if (textResults.html) {
-    htmlFile.emplace(out.stageStream(*textResults.html));
-    outputs.htmlRows = [&htmlFile](std::string_view line) { htmlFile->add(line); };
-    textResults.html.reset();
-  }
-  TerminalProgress progress;
-  Result<AsciiArtResult> run = StartASCIIArt(ws, progress, text, outputs);
-  if (!run) return fail(run.message());
-  if (htmlFile) {
-    if (Status s = out.streamWritten(htmlFile->finish()); !s) return fail(s.message());
-  }
-
-  if (Status s = stageCommonOutputs(out, *options, ws, &run->picture); !s) return fail(s.message());
-  if (Status s = textResults.stage(out, ws); !s) return fail(s.message());
-  if (Status s = out.commit(); !s) return fail(s.message());
-  return 0;
-}
+std::unique_ptr<CommandExtras> makeAsciiExtras() { return std::make_unique<AsciiExtras>(); }
 
 }  // namespace rw

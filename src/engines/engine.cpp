@@ -1,0 +1,84 @@
+#include "engines/engine.h"
+
+#include <array>
+
+#include "engines/ascii_art.h"
+#include "engines/text_art.h"
+#include "engines/text_mosaic.h"
+#include "engines/word_art.h"
+
+namespace rw {
+
+namespace {
+
+// Language texts of the Start button captions and progress titles.
+constexpr int kStartMosaic = 4, kStartDraw = 247, kStartAscii = 248, kStartCrazy = 249,
+              kStartMovie = 252, kStartWord = 253;
+constexpr int kMosaicTitle = 200, kAsciiTitle = 199, kWordTitle = 232;
+
+constexpr std::array kEngines = {
+    EngineDef{Engine::TextMosaic, PanelPage::Mosaic, 0, "mosaic",
+              "text mosaic: the text laid over the picture in rows, or along a spiral\n"
+              "with --set CircBox=1",
+              "SizeBar", "mosa32~.bmp", "Runewoven_text.txt", kStartMosaic, kMosaicTitle,
+              false, true, false, Engine::TextMosaic, &StartTextMosaic},
+    EngineDef{Engine::Ascii, PanelPage::Ascii, 1, "ascii",
+              "ASCII art: the picture rebuilt from characters (or block glyphs with\n"
+              "--set BlokBox=1), as a picture, plain text and coloured HTML",
+              "SizeBar2", "asci32~.bmp", nullptr, kStartAscii, kAsciiTitle, true, true, false,
+              Engine::Ascii, &StartASCIIArt},
+    EngineDef{Engine::Word, PanelPage::Word, 2, "word",
+              "word art: whole words (one per line of a text of at least 65 lines)\n"
+              "written where the picture is dark",
+              "SizeBar3", "word32~.bmp", nullptr, kStartWord, kWordTitle, false, true, false,
+              Engine::Word, &StartWordArt, &WordArtDeclines},
+    EngineDef{Engine::TextArt, PanelPage::Text, 3, "textart",
+              "text art: the text of --set ASCIIText=... written in a large font made\n"
+              "of small characters, as a picture, plain text and HTML",
+              nullptr, "text32~.bmp", nullptr, 0, 0, true, false, true, Engine::DensityMask,
+              &StartWordText},
+    EngineDef{Engine::Crazy, PanelPage::Crazy, 4, "crazy", "crazy characters", nullptr,
+              "crazyimg~.bmp", nullptr, kStartCrazy, 0, false, true, false, Engine::Crazy,
+              nullptr},
+    EngineDef{Engine::Draw, PanelPage::Draw, 5, "draw", "draw art", nullptr, "drawimg~.bmp",
+              nullptr, kStartDraw, 0, true, true, false, Engine::Draw, nullptr},
+    EngineDef{Engine::Movie, PanelPage::Video, 6, "movie", "movie mosaic", nullptr, nullptr,
+              nullptr, kStartMovie, 0, false, true, false, Engine::Movie, nullptr},
+};
+
+}  // namespace
+
+std::span<const EngineDef> engineTable() { return kEngines; }
+
+const EngineDef* findEngine(Engine id) {
+  for (const EngineDef& def : kEngines) {
+    if (def.id == id) return &def;
+  }
+  return nullptr;
+}
+
+const EngineDef* engineForPage(PanelPage page) {
+  for (const EngineDef& def : kEngines) {
+    if (def.page == page) return &def;
+  }
+  return nullptr;
+}
+
+const EngineDef* engineForCommand(std::string_view command) {
+  for (const EngineDef& def : kEngines) {
+    if (def.start != nullptr && command == def.command) return &def;
+  }
+  return nullptr;
+}
+
+const char* sizeSliderOf(Engine active) {
+  // Every engine without a size multiplier of its own shows the word art's estimate.
+  const EngineDef* def = findEngine(active);
+  return def != nullptr && def->sizeSlider != nullptr ? def->sizeSlider : "SizeBar3";
+}
+
+std::string tempResultPath(const Workspace& ws, const EngineDef& def) {
+  return def.tempFile == nullptr ? std::string() : ws.folders.TempFolder + "/" + def.tempFile;
+}
+
+}  // namespace rw
