@@ -12,25 +12,30 @@ constexpr Color32 kRgb = 0x00FFFFFFu;
 constexpr Color32 kOpaque = 0xFF000000u;
 
 // round(x / 255) for 0 <= x <= 255 x 255; a quotient never falls on a half, as 255 is odd.
-inline std::uint8_t div255(unsigned x) {
-  x += 128;
-  return static_cast<std::uint8_t>((x + (x >> 8)) >> 8);
+// Every step stays within 16 bits, which lets the compiler blend eight channels at once.
+inline std::uint8_t div255(std::uint16_t x) {
+  x = static_cast<std::uint16_t>(x + 128);
+  return static_cast<std::uint8_t>(static_cast<std::uint16_t>(x + (x >> 8)) >> 8);
 }
 
 // The blends work on the bytes of a row; each byte is one channel, and the alpha byte is
-// overwritten afterwards, so plain byte loops (which the compiler vectorises) do.
-void blendNormal(std::uint8_t* d, const std::uint8_t* s, std::size_t n, unsigned o) {
-  const unsigned rest = 255 - o;
-  for (std::size_t i = 0; i < n; ++i) d[i] = div255(s[i] * o + d[i] * rest);
+// overwritten afterwards, so plain byte loops do.
+void blendNormal(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t n,
+                 unsigned o) {
+  const auto opacity = static_cast<std::uint16_t>(o), rest = static_cast<std::uint16_t>(255 - o);
+  for (std::size_t i = 0; i < n; ++i)
+    d[i] = div255(static_cast<std::uint16_t>(s[i] * opacity + d[i] * rest));
 }
 
-void blendDarkest(std::uint8_t* d, const std::uint8_t* s, std::size_t n, unsigned o) {
+void blendDarkest(std::uint8_t* __restrict d, const std::uint8_t* __restrict s, std::size_t n,
+                  unsigned o) {
   if (o == 255) {
     for (std::size_t i = 0; i < n; ++i) d[i] = std::min(s[i], d[i]);
     return;
   }
-  const unsigned rest = 255 - o;
-  for (std::size_t i = 0; i < n; ++i) d[i] = div255(std::min(s[i], d[i]) * o + d[i] * rest);
+  const auto opacity = static_cast<std::uint16_t>(o), rest = static_cast<std::uint16_t>(255 - o);
+  for (std::size_t i = 0; i < n; ++i)
+    d[i] = div255(static_cast<std::uint16_t>(std::min(s[i], d[i]) * opacity + d[i] * rest));
 }
 
 CanvasRect clip(CanvasRect r, int width, int height) {
