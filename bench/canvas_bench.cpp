@@ -53,8 +53,8 @@ void BM_CompositeFull(benchmark::State& state) {
     canvas.composite(view);
     benchmark::DoNotOptimize(view.data());
   }
-  state.counters["megapixels/s"] = benchmark::Counter(
-      kWidth * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["megapixels/s"] =
+      benchmark::Counter(kWidth * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_CompositeFull)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -81,7 +81,9 @@ void LayeredCanvas::setVisible(int index, bool visible) {
   markAllDirty();
 }
 
-bool LayeredCanvas::visible(int index) const { return valid(index) ? layers_[index].visible : true; }
+bool LayeredCanvas::visible(int index) const {
+  return valid(index) ? layers_[index].visible : true;
+}
 
 void LayeredCanvas::setOpacity(int index, int opacity) {
   opacity = std::clamp(opacity, 0, 255);
@@ -180,7 +182,10 @@ void LayeredCanvas::lineTo(int x, int y) {
   const double len2 = dx * dx + dy * dy;
   // Squared distance from a pixel centre to the nearest point of the segment.
   auto distance2 = [&](int px, int py) {
-    double t = len2 > 0 ? ((px - static_cast<double>(x0)) * dx + (py - static_cast<double>(y0)) * dy) / len2 : 0.0;
+    double t =
+        len2 > 0
+            ? ((px - static_cast<double>(x0)) * dx + (py - static_cast<double>(y0)) * dy) / len2
+            : 0.0;
     t = std::clamp(t, 0.0, 1.0);
     const double ex = x0 + t * dx - px, ey = y0 + t * dy - py;
     return ex * ex + ey * ey;
@@ -193,7 +198,8 @@ void LayeredCanvas::lineTo(int x, int y) {
     if (dy != 0 && py >= std::min(y0, y) && py <= std::max(y0, y)) {
       nearest = x0 + (py - static_cast<double>(y0)) * dx / dy;
     } else {
-      nearest = std::abs(py - static_cast<double>(y0)) <= std::abs(py - static_cast<double>(y)) ? x0 : x;
+      nearest =
+          std::abs(py - static_cast<double>(y0)) <= std::abs(py - static_cast<double>(y)) ? x0 : x;
     }
     nearest = std::clamp(nearest, 0.0, static_cast<double>(width_ - 1));
     const int lo = static_cast<int>(std::floor(nearest));
@@ -311,6 +317,8 @@ void LayeredCanvas::compositeRect(Bitmap32& out, CanvasRect area) const {
 
 CanvasRect LayeredCanvas::takeDirty() { return std::exchange(dirty_, CanvasRect{}); }
 
-void LayeredCanvas::markDirty(CanvasRect area) { dirty_ = unite(dirty_, clip(area, width_, height_)); }
+void LayeredCanvas::markDirty(CanvasRect area) {
+  dirty_ = unite(dirty_, clip(area, width_, height_));
+}
 
 }  // namespace rw

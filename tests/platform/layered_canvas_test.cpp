@@ -57,31 +57,45 @@ TEST(LayeredCanvasTest, LayersCombineByModeOpacityAndVisibility) {
       // 1 x 128 / 255 = 0.502 and 1 x 127 / 255 = 0.498: rounded, not truncated
       {"rounds up above a half", {{kBlack}, {0xFF010101u, M::Normal, 128}}, 0xFF010101u},
       {"rounds down below a half", {{kBlack}, {0xFF010101u, M::Normal, 127}}, kBlack},
-      {"darkest is per channel", {{0xFF646464u}, {argb(255, 50, 200, 120), M::Darkest}},
+      {"darkest is per channel",
+       {{0xFF646464u}, {argb(255, 50, 200, 120), M::Darkest}},
        argb(255, 50, 100, 100)},
       // red: (50 x 128 + 100 x 127) / 255 = 74.9
-      {"darkest at 128", {{0xFF646464u}, {argb(255, 50, 200, 120), M::Darkest, 128}},
+      {"darkest at 128",
+       {{0xFF646464u}, {argb(255, 50, 200, 120), M::Darkest, 128}},
        argb(255, 75, 100, 100)},
-      {"opacity 0 adds nothing", {{0xFF123456u}, {kBlack, M::Normal, 0}, {kBlack, M::Darkest, 0}},
+      {"opacity 0 adds nothing",
+       {{0xFF123456u}, {kBlack, M::Normal, 0}, {kBlack, M::Darkest, 0}},
        0xFF123456u},
       {"a hidden layer is skipped", {{0xFF123456u}, {kBlack, M::Normal, 255, false}}, 0xFF123456u},
       // black at 128 over the white under the hidden bottom: 255 x 127 / 255
-      {"white lies under everything", {{kRed, M::Normal, 255, false}, {kBlack, M::Normal, 128}},
+      {"white lies under everything",
+       {{kRed, M::Normal, 255, false}, {kBlack, M::Normal, 128}},
        0xFF7F7F7Fu},
-      {"darkest over nothing is darkest with white", {{argb(255, 9, 8, 7), M::Darkest}},
+      {"darkest over nothing is darkest with white",
+       {{argb(255, 9, 8, 7), M::Darkest}},
        argb(255, 9, 8, 7)},
       {"a layer's alpha byte is ignored", {{kBlack}, {0x00FF0000u}}, kRed},
       // picture over white: (191, 216.1, 241.2); grid: (158.9, 171.3, 183.8)
       {"draw art, no lines",
-       {{kWhite}, {picture, M::Normal, 64}, {grid, M::Darkest, 128}, {kWhite, M::Darkest},
+       {{kWhite},
+        {picture, M::Normal, 64},
+        {grid, M::Darkest, 128},
+        {kWhite, M::Darkest},
         {kWhite, M::Darkest}},
        argb(255, 159, 171, 184)},
       {"draw art, grid hidden",
-       {{kWhite}, {picture, M::Normal, 64}, {grid, M::Darkest, 128, false}, {kWhite, M::Darkest},
+       {{kWhite},
+        {picture, M::Normal, 64},
+        {grid, M::Darkest, 128, false},
+        {kWhite, M::Darkest},
         {kWhite, M::Darkest}},
        argb(255, 191, 216, 241)},
       {"draw art, a black line on top",
-       {{kWhite}, {picture, M::Normal, 64}, {grid, M::Darkest, 128}, {kWhite, M::Darkest},
+       {{kWhite},
+        {picture, M::Normal, 64},
+        {grid, M::Darkest, 128},
+        {kWhite, M::Darkest},
         {kBlack, M::Darkest}},
        kBlack},
   };
@@ -199,9 +213,9 @@ TEST(LayeredCanvasTest, UndoKeepsUpToItsDepthOfSnapshotsOfTheCurrentLayer) {
   EXPECT_EQ(canvas.layer(0).pixel(3, 3), kRed);
 
   // Clearing the buffer, resetting and releasing the canvas forget every snapshot.
-  for (auto forget : {+[](LayeredCanvas& c) { c.clearUndo(); },
-                      +[](LayeredCanvas& c) { c.reset(6, 2, kWhite); },
-                      +[](LayeredCanvas& c) { c.release(); }}) {
+  for (auto forget :
+       {+[](LayeredCanvas& c) { c.clearUndo(); }, +[](LayeredCanvas& c) { c.reset(6, 2, kWhite); },
+        +[](LayeredCanvas& c) { c.release(); }}) {
     canvas.reset(4, 4, kWhite);
     canvas.saveUndo();
     canvas.fillLayer(0, kBlack);
@@ -293,7 +307,7 @@ TEST(LayeredCanvasTest, FloodFillsStayInTheirFourConnectedRegion) {
   canvas.takeDirty();
   const Bitmap32 before = canvas.layer(0);
   for (auto [x, y] : {std::pair{-1, 0}, std::pair{6, 0}, std::pair{0, 4}, std::pair{0, -1},
-                       std::pair{INT_MIN, INT_MAX}}) {
+                      std::pair{INT_MIN, INT_MAX}}) {
     canvas.floodFill(x, y, kRed);
     canvas.fillToBorder(x, y, kBlack);
   }
@@ -309,7 +323,8 @@ TEST(LayeredCanvasTest, AHugeWindingRegionFillsWithoutDeepRecursion) {
   const int n = 2000;
   Bitmap32 comb(n, n, 0xFF7F7F7Fu);
   for (int x = 1; x < n; x += 2)
-    for (int y = (x % 4 == 1 ? 1 : 0); y < (x % 4 == 1 ? n : n - 1); ++y) comb.setPixel(x, y, kBlack);
+    for (int y = (x % 4 == 1 ? 1 : 0); y < (x % 4 == 1 ? n : n - 1); ++y)
+      comb.setPixel(x, y, kBlack);
   const int walls = (n / 2) * (n - 1);
   LayeredCanvas canvas(1);
   canvas.reset(n, n, kWhite);
