@@ -14,6 +14,7 @@
 #include "app/random.h"
 #include "platform/bitmap32.h"
 #include "platform/font.h"
+#include "platform/layered_canvas.h"
 #include "platform/result.h"
 
 namespace rw {
@@ -97,11 +98,9 @@ class Workspace {
   // The thumbnail copy is made only where a window shows it; the command line turns it off.
   bool KeepPreview = true;
 
-  // Density mask painting: the mask layer laid over the picture (grey, source size; empty
-  // means untouched white), its one undo step, the tool and the pen.
-  Bitmap32 DensityMaskLayer;
-  Bitmap32 DensityMaskUndo;  // the layer before the last stroke (empty = white)
-  bool DensityMaskCanUndo = false;
+  // Density mask painting: the picture with the grey mask layer over it and one undo step
+  // (built at the first change; empty means an untouched white mask), the tool and the pen.
+  LayeredCanvas DensMask;
   int PaintTool = 0;  // 0 pencil, 1 eraser, 2 bucket
   bool PaintDragging = false;
   int PenX = 0;

@@ -18,21 +18,24 @@ namespace {
 constexpr Color32 kWhite = 0xFFFFFFFFu;
 constexpr Color32 kBlack = 0xFF000000u;
 
-bool isBlack(Color32 c) { return (c & 0x00FFFFFFu) == 0; }
+constexpr int kPictureLayer = 0;
+constexpr int kMaskLayer = 1;
 
-// The layer is allocated on the first change; until then it is white.
-bool ensureLayer(Workspace& ws) {
-  if (ws.SourceBitmap.empty()) return false;
-  if (ws.DensityMaskLayer.width() != ws.SourceBitmap.width() ||
-      ws.DensityMaskLayer.height() != ws.SourceBitmap.height()) {
-    ws.DensityMaskLayer.setSize(ws.SourceBitmap.width(), ws.SourceBitmap.height(), kWhite);
-  }
-  return true;
+// The canvas is built at the first change, so a picture opened only to be rendered (the
+// command line) costs no copy of it; until then the mask is white.
+LayeredCanvas maskCanvas(const Bitmap32& picture) {
+  LayeredCanvas canvas(2, 1);
+  canvas.reset(picture.width(), picture.height(), kWhite);
+  canvas.setLayer(kPictureLayer, picture);
+  canvas.setOpacity(kMaskLayer, kMaskLayerOpacity);
+  canvas.setCurrentLayer(kMaskLayer);
+  return canvas;
 }
 
-void saveUndo(Workspace& ws) {
-  ws.DensityMaskUndo = ws.DensityMaskLayer;
-  ws.DensityMaskCanUndo = true;
+bool ensureCanvas(Workspace& ws) {
+  if (ws.SourceBitmap.empty()) return false;
+  if (ws.DensMask.empty()) ws.DensMask = maskCanvas(ws.SourceBitmap);
+  return true;
 }
 
 Color32 grey(unsigned v) { return argb(255, v, v, v); }
@@ -75,9 +78,7 @@ void blurGrey(Bitmap32& raster, double sigma) {
 }  // namespace
 
 void InitiateSmartMask(Workspace& ws) {
-  ws.DensityMaskLayer.release();
-  ws.DensityMaskUndo.release();
-  ws.DensityMaskCanUndo = false;
+  ws.DensMask = LayeredCanvas();
   ws.PaintDragging = false;
   SelectMaskBrush(ws, MaskButton::Pen);
 }
@@ -98,9 +99,9 @@ void SelectMaskBrush(Workspace& ws, MaskButton button) {
       break;
     case MaskButton::Restart:
       // Clearing is a step that can be undone like a stroke.
-      if (!ws.DensityMaskLayer.empty()) {
-        saveUndo(ws);
-        ws.DensityMaskLayer.clear(kWhite);
+      if (!ws.DensMask.empty()) {
+        ws.DensMask.saveUndo();
+        ws.DensMask.fillLayer(kMaskLayer, kWhite);
       }
       SelectMaskBrush(ws, MaskButton::Pen);
       break;
@@ -112,88 +113,25 @@ int maskCoordinate(double viewCoordinate, double imageOffset, double zoomPercent
   return Round((viewCoordinate - imageOffset) / zoomPercent * 100.0);
 }
 
-void drawThickLine(Bitmap32& raster, int x0, int y0, int x1, int y1, int width, Color32 color) {
-  if (raster.empty()) return;
-  const double r = std::max(1, width) / 2.0;
-  const double r2 = r * r + 1e-9;
-  const int pad = static_cast<int>(std::ceil(r));
-  const int left = std::max(0, std::min(x0, x1) - pad);
-  const int right = std::min(raster.width() - 1, std::max(x0, x1) + pad);
-  const int top = std::max(0, std::min(y0, y1) - pad);
-  const int bottom = std::min(raster.height() - 1, std::max(y0, y1) + pad);
-  const double dx = x1 - x0, dy = y1 - y0;
-  const double len2 = dx * dx + dy * dy;
-  for (int y = top; y <= bottom; ++y) {
-    Color32* row = raster.row(y);
-    for (int x = left; x <= right; ++x) {
-      // Distance from the pixel centre to the nearest point of the segment.
-      double t = len2 > 0 ? ((x - x0) * dx + (y - y0) * dy) / len2 : 0.0;
-      t = std::clamp(t, 0.0, 1.0);
-      const double ex = x0 + t * dx - x, ey = y0 + t * dy - y;
-      if (ex * ex + ey * ey <= r2) row[x] = color;
-    }
-  }
-}
-
-void floodFillBlack(Bitmap32& raster, int x, int y) {
-  if (!raster.contains(x, y) || isBlack(raster.pixel(x, y))) return;
-  const int w = raster.width(), h = raster.height();
-  // Seeds are the first pixel of a run still to fill; filled pixels turn black, so a run
-  // reached twice is skipped, and no visited map is needed.
-  std::vector<std::pair<int, int>> seeds;
-  seeds.emplace_back(x, y);
-  while (!seeds.empty()) {
-    auto [sx, sy] = seeds.back();
-    seeds.pop_back();
-    Color32* row = raster.row(sy);
-    if (isBlack(row[sx])) continue;
-    int lx = sx, rx = sx;
-    while (lx > 0 && !isBlack(row[lx - 1])) --lx;
-    while (rx < w - 1 && !isBlack(row[rx + 1])) ++rx;
-    for (int i = lx; i <= rx; ++i) row[i] = kBlack;
-    for (int ny : {sy - 1, sy + 1}) {
-      if (ny < 0 || ny >= h) continue;
-      const Color32* next = raster.row(ny);
-      bool inRun = false;
-      for (int i = lx; i <= rx; ++i) {
-        const bool open = !isBlack(next[i]);
-        if (open && !inRun) seeds.emplace_back(i, ny);
-        inRun = open;
-      }
-    }
-  }
-}
-
 void DensMaskMouseDown(Workspace& ws, int x, int y) {
-  if (ws.SourceBitmap.empty()) return;
-  saveUndo(ws);
+  if (!ensureCanvas(ws)) return;
+  ws.DensMask.saveUndo();
   if (ws.PaintTool == 2) {
-    if (!ensureLayer(ws)) return;
-    floodFillBlack(ws.DensityMaskLayer, x, y);
+    ws.DensMask.fillToBorder(x, y, kBlack);
     return;
   }
   ws.PaintDragging = true;
-  ws.PenX = x;
-  ws.PenY = y;
+  ws.DensMask.setPen(ws.panel.value("MaskBar"), ws.PaintTool == 1 ? kWhite : kBlack);
+  ws.DensMask.moveTo(x, y);
 }
 
 void DensMaskMouseMove(Workspace& ws, int x, int y) {
-  if (!ws.PaintDragging || !ensureLayer(ws)) return;
-  const Color32 color = ws.PaintTool == 1 ? kWhite : kBlack;
-  drawThickLine(ws.DensityMaskLayer, ws.PenX, ws.PenY, x, y, ws.panel.value("MaskBar"), color);
-  ws.PenX = x;
-  ws.PenY = y;
+  if (ws.PaintDragging) ws.DensMask.lineTo(x, y);
 }
 
 void DensMaskMouseUp(Workspace& ws) { ws.PaintDragging = false; }
 
-bool UndoDensMask(Workspace& ws) {
-  if (!ws.DensityMaskCanUndo) return false;
-  ws.DensityMaskLayer = std::move(ws.DensityMaskUndo);
-  ws.DensityMaskUndo.release();
-  ws.DensityMaskCanUndo = false;
-  return true;
-}
+bool UndoDensMask(Workspace& ws) { return ws.DensMask.undo(); }
 
 Status LoadNewMask(Workspace& ws, const std::string& path) {
   if (ws.SourceBitmap.empty()) return Status::error("Open a picture before loading a mask.");
@@ -208,11 +146,10 @@ Status LoadNewMask(Workspace& ws, const std::string& path) {
   if (!resampleLinear(mask, ws.SourceBitmap.width(), ws.SourceBitmap.height())) {
     return Status::error("Not enough memory to load the mask '" + path + "'.");
   }
-  Bitmap32 copy = mask;
-  ws.DensityMaskLayer = std::move(mask);
-  ws.DensityMaskBitmap = std::move(copy);
-  ws.DensityMaskUndo.release();
-  ws.DensityMaskCanUndo = false;
+  ensureCanvas(ws);
+  ws.DensityMaskBitmap = mask;
+  ws.DensMask.setLayer(kMaskLayer, std::move(mask));
+  ws.DensMask.clearUndo();
   ws.MaskFile = path;
   return Status::ok();
 }
@@ -240,16 +177,16 @@ Status validateMaskName(std::string_view name) {
 
 Result<std::string> SaveSmartMask(Workspace& ws, std::string_view name) {
   if (Status s = validateMaskName(name); !s) return s;
-  if (ws.SourceBitmap.empty() && ws.DensityMaskLayer.empty()) {
+  if (ws.SourceBitmap.empty() && ws.DensMask.empty()) {
     return Status::error("There is no mask to save; open a picture first.");
   }
   if (Status s = createFolderWithParents(ws.folders.MasksFolder); !s) return s;
   const std::string path = ws.folders.MasksFolder + "/" + std::string(name) + ".jpg";
   Status written = Status::ok();
-  if (ws.DensityMaskLayer.empty()) {
+  if (ws.DensMask.empty()) {
     written = writeJpeg(Bitmap32(ws.SourceBitmap.width(), ws.SourceBitmap.height(), kWhite), path);
   } else {
-    written = writeJpeg(ws.DensityMaskLayer, path);
+    written = writeJpeg(ws.DensMask.layer(kMaskLayer), path);
   }
   if (!written) return written;
   return path;
@@ -298,12 +235,12 @@ bool BlurMask(Bitmap32& mask, int f) {
 }
 
 void PrepareDensityMask(Workspace& ws) {
-  if (ws.DensityMaskLayer.empty()) {
+  if (ws.DensMask.empty()) {
     // Untouched: white, which the engine reads from an empty mask as well.
     ws.DensityMaskBitmap.release();
     return;
   }
-  Bitmap32 mask = ws.DensityMaskLayer;
+  Bitmap32 mask = ws.DensMask.layer(kMaskLayer);
   Color32* p = mask.data();
   for (std::size_t i = 0, n = mask.pixelCount(); i < n; ++i) p[i] |= 0xFF000000u;
   BlurMask(mask, ws.panel.value("FuzzyBar"));
@@ -311,20 +248,8 @@ void PrepareDensityMask(Workspace& ws) {
 }
 
 Bitmap32 densityMaskView(const Workspace& ws) {
-  Bitmap32 view = ws.SourceBitmap;
-  const bool white = ws.DensityMaskLayer.pixelCount() != view.pixelCount();
-  Color32* p = view.data();
-  const Color32* m = ws.DensityMaskLayer.data();
-  auto mix = [](unsigned f, unsigned b) {
-    constexpr int a = kMaskLayerOpacity;
-    return static_cast<unsigned>(Round(f * a / 255.0) + Round(b * (255 - a) / 255.0));
-  };
-  for (std::size_t i = 0, n = view.pixelCount(); i < n; ++i) {
-    const Color32 layer = white ? kWhite : m[i];
-    p[i] = argb(255, mix(redOf(layer), redOf(p[i])), mix(greenOf(layer), greenOf(p[i])),
-                mix(blueOf(layer), blueOf(p[i])));
-  }
-  return view;
+  if (!ws.DensMask.empty()) return ws.DensMask.composite();
+  return maskCanvas(ws.SourceBitmap).composite();
 }
 
 }  // namespace rw

@@ -1,7 +1,8 @@
 // The density mask: a grey layer, the size of the source picture, that the user paints or
 // loads over the picture to steer the character size of the text mosaic (black keeps the
-// full size, white shrinks). The layer lives in the Workspace (DensityMaskLayer, empty while
-// untouched white); PrepareDensityMask turns it into the DensityMaskBitmap the engine reads.
+// full size, white shrinks). It is layer 1 of the Workspace's DensMask canvas, over the
+// picture in layer 0 (an empty canvas is an untouched white mask); PrepareDensityMask turns
+// it into the DensityMaskBitmap the engine reads.
 #pragma once
 
 #include <array>
@@ -33,21 +34,15 @@ void SelectMaskBrush(Workspace& ws, MaskButton button);
 // The mask pixel under a point of the fitted view: Round((X - offset) / zoom x 100).
 int maskCoordinate(double viewCoordinate, double imageOffset, double zoomPercent);
 
-// Painting, in mask pixels. Mouse down saves the undo step, then fills (bucket) or starts a
-// stroke; moves draw lines of width MaskBar, black (pencil) or white (eraser), from the pen.
+// Painting, in mask pixels. Mouse down saves the undo step, then fills (the bucket: every
+// pixel reachable without crossing black turns black) or starts a stroke; moves draw
+// round-ended lines of width MaskBar, black (pencil) or white (eraser), from the pen.
 void DensMaskMouseDown(Workspace& ws, int x, int y);
 void DensMaskMouseMove(Workspace& ws, int x, int y);
 void DensMaskMouseUp(Workspace& ws);
 // Back to the layer before the last stroke; a second call has nothing left to undo.
 // Returns whether anything changed.
 bool UndoDensMask(Workspace& ws);
-
-// A line of `width` pixels with round ends: every pixel whose centre lies within width / 2
-// of the segment. Pixels outside the raster are skipped.
-void drawThickLine(Bitmap32& raster, int x0, int y0, int x1, int y1, int width, Color32 color);
-// The bucket: every pixel 4-connected to (x, y) that is not black becomes black. Iterative
-// (span by span), so a huge area needs no deep call stack.
-void floodFillBlack(Bitmap32& raster, int x, int y);
 
 // Loads any decodable picture as the mask: grey, stretched to the source picture's size,
 // into the layer and into DensityMaskBitmap; MaskFile becomes `path`. A file that cannot be

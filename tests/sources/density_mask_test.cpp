@@ -41,6 +41,7 @@ class DensityMaskTest : public test::HomeTest {
     DensMaskMouseMove(ws, x1, y1);
     DensMaskMouseUp(ws);
   }
+  const Bitmap32& maskLayer() const { return ws.DensMask.layer(1); }
   std::vector<TPlaced> mosaic(int fontSize) {
     std::ofstream(file("t.txt")) << "density\n";
     ws.TextFile = file("t.txt");
@@ -78,7 +79,7 @@ TEST_F(DensityMaskTest, APaintedMaskReachesTheEngineExactlyWithoutFuzziness) {
   ws.panel.setValue("MaskBar", 10);
   for (int y = 0; y < 120; y += 5) stroke(0, y, 99, y);
   PrepareDensityMask(ws);
-  EXPECT_EQ(ws.DensityMaskBitmap, ws.DensityMaskLayer);
+  EXPECT_EQ(ws.DensityMaskBitmap, maskLayer());
   const auto placed = mosaic(40);
   ASSERT_FALSE(placed.empty());
   for (const TPlaced& p : placed) {
@@ -95,7 +96,7 @@ TEST_F(DensityMaskTest, PencilAndEraserDrawRoundEndedLinesOfThePenWidth) {
   usePicture(40, 30);
   ws.panel.setValue("MaskBar", 4);
   stroke(10, 10, 20, 10);
-  const Bitmap32& m = ws.DensityMaskLayer;
+  const Bitmap32& m = maskLayer();
   ASSERT_EQ(m.width(), 40);
   // Width 4: two pixels either side of the centre line, round beyond the ends.
   for (int y = 6; y <= 14; ++y)
@@ -126,11 +127,11 @@ TEST_F(DensityMaskTest, TheBucketFillsTheConnectedAreaUpToBlack) {
   // No strokes: the whole white mask turns black.
   DensMaskMouseDown(ws, 30, 20);
   DensMaskMouseUp(ws);
-  EXPECT_EQ(countColour(ws.DensityMaskLayer, kBlack), 60 * 40);
+  EXPECT_EQ(countColour(maskLayer(), kBlack), 60 * 40);
 
   // A closed frame: inside fills, outside stays white.
   SelectMaskBrush(ws, MaskButton::Restart);
-  EXPECT_EQ(countColour(ws.DensityMaskLayer, kWhite), 60 * 40);
+  EXPECT_EQ(countColour(maskLayer(), kWhite), 60 * 40);
   ws.panel.setValue("MaskBar", 1);
   stroke(10, 10, 30, 10);
   stroke(30, 10, 30, 25);
@@ -138,44 +139,54 @@ TEST_F(DensityMaskTest, TheBucketFillsTheConnectedAreaUpToBlack) {
   stroke(10, 25, 10, 10);
   SelectMaskBrush(ws, MaskButton::Fill);
   DensMaskMouseDown(ws, 20, 18);
-  EXPECT_EQ(countColour(ws.DensityMaskLayer, kBlack), 21 * 16);
-  EXPECT_EQ(ws.DensityMaskLayer.pixel(5, 5), kWhite);
-  // On black the bucket finds nothing to fill; grey counts as "not black".
-  floodFillBlack(ws.DensityMaskLayer, 20, 18);
-  EXPECT_EQ(countColour(ws.DensityMaskLayer, kBlack), 21 * 16);
+  EXPECT_EQ(countColour(maskLayer(), kBlack), 21 * 16);
+  EXPECT_EQ(maskLayer().pixel(5, 5), kWhite);
+  // On black the bucket finds nothing to fill.
+  DensMaskMouseDown(ws, 20, 18);
+  EXPECT_EQ(countColour(maskLayer(), kBlack), 21 * 16);
+}
 
-  // A large area with a comb of walls needs no recursion.
-  Bitmap32 big(2000, 2000, 0xFF7F7F7Fu);
-  for (int x = 1; x < 2000; x += 2)
-    for (int y = (x % 4 == 1 ? 1 : 0); y < (x % 4 == 1 ? 2000 : 1999); ++y) big.setPixel(x, y, kBlack);
-  floodFillBlack(big, 0, 0);
-  EXPECT_EQ(countColour(big, kBlack), 2000 * 2000);
+TEST_F(DensityMaskTest, TheBucketFillsEveryGreyOfALoadedMaskUpToBlack) {
+  usePicture(30, 10);
+  // Three greys side by side with a black wall at x = 20: the bucket crosses the greys.
+  Bitmap32 mask(30, 10, 0xFFFFFFFFu);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) mask.setPixel(x, y, argb(255, 90, 90, 90));
+    for (int x = 10; x < 20; ++x) mask.setPixel(x, y, argb(255, 200, 200, 200));
+    mask.setPixel(20, y, kBlack);
+  }
+  ASSERT_TRUE(writePng(mask, file("greys.png")));
+  ASSERT_TRUE(LoadNewMask(ws, file("greys.png")));
+  SelectMaskBrush(ws, MaskButton::Fill);
+  DensMaskMouseDown(ws, 2, 2);
+  EXPECT_EQ(countColour(maskLayer(), kBlack), 21 * 10);
+  EXPECT_EQ(maskLayer().pixel(25, 5), kWhite);
 }
 
 TEST_F(DensityMaskTest, UndoGoesBackOneStrokeAndASecondUndoChangesNothing) {
   usePicture(40, 30);
   EXPECT_FALSE(UndoDensMask(ws)) << "nothing to undo yet";
   stroke(5, 5, 30, 5);
-  const Bitmap32 afterFirst = ws.DensityMaskLayer;
+  const Bitmap32 afterFirst = maskLayer();
   stroke(5, 20, 30, 20);
-  ASSERT_NE(ws.DensityMaskLayer, afterFirst);
+  ASSERT_NE(maskLayer(), afterFirst);
   EXPECT_TRUE(UndoDensMask(ws));
-  EXPECT_EQ(ws.DensityMaskLayer, afterFirst);
+  EXPECT_EQ(maskLayer(), afterFirst);
   EXPECT_FALSE(UndoDensMask(ws));
-  EXPECT_EQ(ws.DensityMaskLayer, afterFirst);
+  EXPECT_EQ(maskLayer(), afterFirst);
 
   // The first stroke on an untouched mask undoes back to white; clearing can be undone too.
   InitiateSmartMask(ws);
   stroke(5, 5, 30, 5);
   EXPECT_TRUE(UndoDensMask(ws));
   PrepareDensityMask(ws);
-  EXPECT_EQ(countColour(ws.DensityMaskLayer, kBlack), 0);
+  EXPECT_EQ(countColour(maskLayer(), kBlack), 0);
   stroke(5, 5, 30, 5);
-  const Bitmap32 painted = ws.DensityMaskLayer;
+  const Bitmap32 painted = maskLayer();
   SelectMaskBrush(ws, MaskButton::Restart);
-  EXPECT_EQ(countColour(ws.DensityMaskLayer, kBlack), 0);
+  EXPECT_EQ(countColour(maskLayer(), kBlack), 0);
   EXPECT_TRUE(UndoDensMask(ws));
-  EXPECT_EQ(ws.DensityMaskLayer, painted);
+  EXPECT_EQ(maskLayer(), painted);
 }
 
 TEST_F(DensityMaskTest, ALoadedMaskIsStretchedToThePictureAndMadeGrey) {
@@ -186,17 +197,17 @@ TEST_F(DensityMaskTest, ALoadedMaskIsStretchedToThePictureAndMadeGrey) {
   ASSERT_TRUE(writePng(mask, file("mask.png")));
   ASSERT_TRUE(LoadNewMask(ws, file("mask.png")));
   EXPECT_EQ(ws.MaskFile, file("mask.png"));
-  ASSERT_EQ(ws.DensityMaskLayer.width(), 64);
-  ASSERT_EQ(ws.DensityMaskLayer.height(), 32);
-  EXPECT_EQ(ws.DensityMaskBitmap, ws.DensityMaskLayer);
-  EXPECT_EQ(ws.DensityMaskLayer.pixel(5, 16), argb(255, 20, 20, 20));
-  EXPECT_EQ(ws.DensityMaskLayer.pixel(60, 16), kWhite);
+  ASSERT_EQ(maskLayer().width(), 64);
+  ASSERT_EQ(maskLayer().height(), 32);
+  EXPECT_EQ(ws.DensityMaskBitmap, maskLayer());
+  EXPECT_EQ(maskLayer().pixel(5, 16), argb(255, 20, 20, 20));
+  EXPECT_EQ(maskLayer().pixel(60, 16), kWhite);
 
   // A file that cannot be read changes nothing.
-  const Bitmap32 before = ws.DensityMaskLayer;
+  const Bitmap32 before = maskLayer();
   std::ofstream(file("bad.jpg")) << "no picture";
   EXPECT_FALSE(LoadNewMask(ws, file("bad.jpg")));
-  EXPECT_EQ(ws.DensityMaskLayer, before);
+  EXPECT_EQ(maskLayer(), before);
   EXPECT_EQ(ws.MaskFile, file("mask.png"));
 }
 

@@ -132,13 +132,12 @@ struct Snapshot {
         ResultBitmap(ws.ResultBitmap), ColorMapBitmap(ws.ColorMapBitmap),
         AlphaMaskBitmap(ws.AlphaMaskBitmap), AsciiWorkBitmap(ws.AsciiWorkBitmap),
         DensityMaskBitmap(ws.DensityMaskBitmap), PreviewView(ws.PreviewView),
-        DensityMaskLayer(ws.DensityMaskLayer), DensityMaskUndo(ws.DensityMaskUndo),
-        TextureImage(ws.TextureImage), canUndo(ws.DensityMaskCanUndo), tool(ws.PaintTool) {}
+        TextureImage(ws.TextureImage), DensMask(ws.DensMask), tool(ws.PaintTool) {}
   bool operator==(const Snapshot&) const = default;
   std::string PictureFile, MaskFile;
   Bitmap32 SourceBitmap, ResultBitmap, ColorMapBitmap, AlphaMaskBitmap, AsciiWorkBitmap,
-      DensityMaskBitmap, PreviewView, DensityMaskLayer, DensityMaskUndo, TextureImage;
-  bool canUndo;
+      DensityMaskBitmap, PreviewView, TextureImage;
+  LayeredCanvas DensMask;
   int tool;
 };
 
@@ -199,10 +198,10 @@ TEST_F(PictureSourceTest, OpeningAPictureStartsTheMaskAgainFromWhite) {
   ASSERT_TRUE(OpenPicture(ws, image("transparent.png")));
   SelectMaskBrush(ws, MaskButton::Fill);
   DensMaskMouseDown(ws, 3, 3);
-  ASSERT_FALSE(ws.DensityMaskLayer.empty());
+  ASSERT_FALSE(ws.DensMask.empty());
   ASSERT_TRUE(OpenPicture(ws, image("palette.png")));
-  EXPECT_TRUE(ws.DensityMaskLayer.empty());
-  EXPECT_FALSE(ws.DensityMaskCanUndo);
+  EXPECT_TRUE(ws.DensMask.empty());
+  EXPECT_EQ(ws.DensMask.undoCount(), 0);
   EXPECT_EQ(ws.PaintTool, 0);
   EXPECT_TRUE(ws.panel.checked("MaskPenBtn"));
 }
