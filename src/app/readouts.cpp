@@ -7,7 +7,6 @@
 
 #include "platform/numbers.h"
 #include "platform/utf.h"
-#include "sources/color_correction.h"
 
 namespace rw {
 namespace {
@@ -193,5 +192,9 @@ float fitScale(int viewWidth, int viewHeight, int resultWidth, int resultHeight)
 }
 
 int zoomBarPosition(float scale) { return std::clamp(Round(scale * 100.0), 5, 200); }
+
+int brightnessPercent(int b) { return Round(-0.0041 * b * b + 1.3022 * b); }
+int contrastPercent(int c) { return Round(-0.0014 * c * c + 1.1389 * c); }
+int saturationPercent(int s) { return s; }
 
 }  // namespace rw

@@ -91,4 +91,10 @@ float fitScale(int viewWidth, int viewHeight, int resultWidth, int resultHeight)
 // The zoom slider position for a scale, kept within its range 5..200.
 int zoomBarPosition(float scale);
 
+// The numbers of the read-outs "Brightness: n%", "Contrast: n%", "Saturation: n%": curves
+// that map each slider's ends to -100 and 100.
+int brightnessPercent(int brightnessBar);  // Round(-0.0041 B^2 + 1.3022 B)
+int contrastPercent(int contrastBar);      // Round(-0.0014 C^2 + 1.1389 C)
+int saturationPercent(int saturationBar);  // the position itself
+
 }  // namespace rw

@@ -7,7 +7,7 @@
 #include "engines/colors.h"
 #include "engines/engine_run.h"
 #include "engines/glyph_helpers.h"
-#include "output/text_results.h"
+#include "engines/html_rows.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
 #include "platform/resample.h"

@@ -1,8 +1,8 @@
 #include "engines/engine_run.h"
 
-#include "output/text_results.h"
 #include "platform/file_io.h"
 #include "platform/image_io.h"
+#include "platform/result_lines.h"
 
 namespace rw {
 

@@ -5,8 +5,8 @@
 
 #include "engines/colors.h"
 #include "engines/engine_run.h"
+#include "engines/html_rows.h"
 #include "engines/raster_helpers.h"
-#include "output/text_results.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
 #include "platform/utf.h"

@@ -8,16 +8,6 @@
 
 namespace rw {
 
-void ConvertToGray(Bitmap32& raster) {
-  Color32* p = raster.data();
-  const std::size_t n = raster.pixelCount();
-  for (std::size_t i = 0; i < n; ++i) {
-    const Color32 c = p[i];
-    const unsigned g = (21u * redOf(c) + 71u * greenOf(c) + 8u * blueOf(c)) / 100u;
-    p[i] = (c & 0xFF000000u) | (g << 16) | (g << 8) | g;
-  }
-}
-
 void Contrast(Bitmap32& raster, int v) {
   const std::size_t n = raster.pixelCount();
   if (n == 0) return;

@@ -3,11 +3,10 @@
 #pragma once
 
 #include "platform/bitmap32.h"
+#include "sources/color_correction.h"
 
 namespace rw {
 
-// Every pixel becomes (21 R + 71 G + 8 B) div 100 in all three channels; alpha is kept.
-void ConvertToGray(Bitmap32& raster);
 
 // Every colour channel c becomes Round((c - m) * k + m), clamped to 0..255, where m is the
 // channel's mean over the whole raster and k = v / 10 + 1 for v >= 0, 1 - sqrt(-v) / 10 for

@@ -54,9 +54,6 @@ int effectiveSaturation(int saturationBar) {
   return saturationBar > 0 ? 5 * saturationBar : saturationBar;
 }
 
-int brightnessPercent(int b) { return Round(-0.0041 * b * b + 1.3022 * b); }
-int contrastPercent(int c) { return Round(-0.0014 * c * c + 1.1389 * c); }
-int saturationPercent(int s) { return s; }
 
 Bitmap32 PreProcessBarChange(Workspace& ws, bool reset) {
   if (reset) {
@@ -82,6 +79,16 @@ void PreProcess(Bitmap32& raster, const Panel& panel) {
   const int c = panel.value("ContrastBar");
   const int s = panel.value("SaturationBar");
   AdjustBrightnessContrastSaturation(raster, b, c, effectiveSaturation(s));
+}
+
+void ConvertToGray(Bitmap32& raster) {
+  Color32* p = raster.data();
+  const std::size_t n = raster.pixelCount();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Color32 c = p[i];
+    const unsigned g = (21u * redOf(c) + 71u * greenOf(c) + 8u * blueOf(c)) / 100u;
+    p[i] = (c & 0xFF000000u) | (g << 16) | (g << 8) | g;
+  }
 }
 
 }  // namespace rw

@@ -14,11 +14,6 @@ void AdjustBrightnessContrastSaturation(Bitmap32& raster, int brightness, int co
 // The value a saturation slider position passes to the adjustment: five times stronger above 0.
 int effectiveSaturation(int saturationBar);
 
-// The numbers of the read-outs "Brightness: n%", "Contrast: n%", "Saturation: n%": curves
-// that map each slider's ends to -100 and 100.
-int brightnessPercent(int brightnessBar);  // Round(-0.0041 B^2 + 1.3022 B)
-int contrastPercent(int contrastBar);      // Round(-0.0014 C^2 + 1.1389 C)
-int saturationPercent(int saturationBar);  // the position itself
 
 // The live preview of the colour correction: with `reset` the three sliders go back to 0
 // first. Returns PreviewView corrected by the sliders; PreviewView itself never changes,
@@ -28,6 +23,9 @@ Bitmap32 PreProcessBarChange(Workspace& ws, bool reset);
 // Applies the Tools panel's colour correction to `raster`; with all three sliders at 0 the
 // raster is left untouched. The saturation slider acts five times stronger above 0.
 void PreProcess(Bitmap32& raster, const Panel& panel);
+// Every pixel becomes (21 R + 71 G + 8 B) div 100 in all three channels; alpha is kept.
+void ConvertToGray(Bitmap32& raster);
+
 // True when PreProcess would leave every raster untouched.
 bool colorCorrectionIsNeutral(const Panel& panel);
 

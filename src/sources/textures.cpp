@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "engines/tone_map.h"
+#include "sources/color_correction.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
 #include "platform/resample.h"
@@ -101,22 +101,7 @@ Result<Bitmap32> ApplyTextureToResult(const Bitmap32& result, const Bitmap32& te
   return canvas;
 }
 
-std::string textureSourceFile(const Workspace& ws, Engine engine) {
-  const char* name = nullptr;
-  switch (engine) {
-    case Engine::TextMosaic: name = "mosa32~.bmp"; break;
-    case Engine::Ascii: name = "asci32~.bmp"; break;
-    case Engine::Word: name = "word32~.bmp"; break;
-    case Engine::TextArt: name = "text32~.bmp"; break;
-    case Engine::Crazy: name = "crazyimg~.bmp"; break;
-    case Engine::Draw: name = "drawimg~.bmp"; break;
-    default: return {};
-  }
-  return ws.folders.TempFolder + "/" + name;
-}
-
-Result<Bitmap32> ApplyTexture(Workspace& ws) {
-  const std::string file = textureSourceFile(ws, ws.ActiveEngine);
+Result<Bitmap32> ApplyTexture(Workspace& ws, const std::string& file) {
   std::error_code ec;
   if (file.empty() || !fs::is_regular_file(file, ec)) return Bitmap32();
   if (ws.TextureImage.empty()) return Status::error("No texture is loaded; choose a texture first.");

@@ -32,13 +32,10 @@ Color32 BlendReg(Color32 f, Color32 b);
 Result<Bitmap32> ApplyTextureToResult(const Bitmap32& result, const Bitmap32& texture,
                                       int sizeBar, int transBar);
 
-// The untextured result file an engine leaves in TempFolder ("" for engines without one).
-std::string textureSourceFile(const Workspace& ws, Engine engine);
-
-// "Apply": textures the active engine's result, always starting again from its result file
-// so that repeated use does not stack textures. Gives the textured picture for the engine's
-// viewer, or an empty raster when there is nothing to texture (no result file, or a page
-// without one). No texture loaded is an error.
-Result<Bitmap32> ApplyTexture(Workspace& ws);
+// "Apply": textures an engine's result, always starting again from the untextured result
+// file it left (`file`, "" for a page without one) so that repeated use does not stack
+// textures. Gives the textured picture for the engine's viewer, or an empty raster when there
+// is nothing to texture. No texture loaded is an error.
+Result<Bitmap32> ApplyTexture(Workspace& ws, const std::string& file);
 
 }  // namespace rw

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/random.h"
+#include "app/readouts.h"
 
 namespace rw {
 namespace {

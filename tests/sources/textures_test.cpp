@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engines/engine.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
 #include "platform/resample.h"
@@ -134,21 +135,20 @@ TEST(ApplyTextureToResultTest, TheTransparencySliderRunsFromTextureToResult) {
 TEST_F(TexturesTest, ApplyStartsFromTheResultFileEveryTime) {
   addTexture("t_a.jpg", Bitmap32(8, 8, 0xFF3070B0u));
   FillTextureList(ws);
-  ws.ActiveEngine = Engine::TextMosaic;
+  const std::string file = tempResultPath(ws, *findEngine(Engine::TextMosaic));
+  EXPECT_EQ(fs::path(file).filename(), "mosa32~.bmp");
   // No result file yet: nothing to do.
-  auto none = ApplyTexture(ws);
+  auto none = ApplyTexture(ws, file);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
 
   fs::create_directories(ws.folders.TempFolder);
   const Bitmap32 mosaic(12, 10, 0xFFFFFFFFu);
-  const std::string file = textureSourceFile(ws, Engine::TextMosaic);
-  EXPECT_EQ(fs::path(file).filename(), "mosa32~.bmp");
   ASSERT_TRUE(writeBmp32(mosaic, file));
-  auto first = ApplyTexture(ws);
+  auto first = ApplyTexture(ws, file);
   ASSERT_TRUE(first) << first.message();
   ASSERT_EQ(first->width(), 12);
-  auto second = ApplyTexture(ws);
+  auto second = ApplyTexture(ws, file);
   ASSERT_TRUE(second);
   EXPECT_EQ(*first, *second) << "textures never stack";
   auto again = readImageFile(file);
@@ -156,8 +156,7 @@ TEST_F(TexturesTest, ApplyStartsFromTheResultFileEveryTime) {
   EXPECT_EQ(*again, mosaic) << "the result file is never rewritten";
 
   // A page without a result file of its own.
-  ws.ActiveEngine = Engine::Movie;
-  auto movie = ApplyTexture(ws);
+  auto movie = ApplyTexture(ws, "");
   ASSERT_TRUE(movie);
   EXPECT_TRUE(movie->empty());
 }

@@ -1,0 +1,50 @@
+#include "engines/html_rows.h"
+
+#include <cstdio>
+
+#include "engines/colors.h"
+
+namespace rw {
+
+void PrepareHTMLPad(std::vector<std::string>& html, int flag, WinColor htmlTextColor,
+                    WinColor backgroundColor, int tableColumns) {
+  if (flag == 1) {
+    html.insert(html.end(), {
+        "<html>",
+        "<head>",
+        "<title>HTML Result</title>",
+        "<meta name=\"generator\" content=\"Runeweave Pro: ASCII-art result\" />",
+        "<style type=\"text/css\">",
+        "c1{color:#000;}",
+        "</style>",
+        "</head>",
+        "<body style=\"font-family:Fixedsys;font-size:8pt;color:#" + ColorToHex(htmlTextColor) +
+            ";background-color:#" + ColorToHex(backgroundColor) + "\">",
+        "<table width=\"" + std::to_string(tableColumns + 40) + "\">",
+        "<span class=\"c1\">",
+        "<pre>",
+    });
+  } else if (flag == 2) {
+    html.insert(html.end(), {"</pre>", "</span>", "</table>", "</body>", "</html>"});
+  }
+}
+
+void appendHtmlEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+}
+
+std::string htmlEscaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  appendHtmlEscaped(out, text);
+  return out;
+}
+
+}  // namespace rw
