@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <numbers>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/run_context.h"
@@ -22,7 +16,9 @@
 #include "engines/colors.h"
 #include "engines/glyph_helpers.h"
 #include "platform/numbers.h"
+#include "support/run_contexts.h"
 #include "support/test_home.h"
+#include "support/watchdog.h"
 
 namespace rw {
 namespace {
@@ -31,50 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr Color32 kWhite = 0xFFFFFFFFu;
 constexpr double kPi = std::numbers::pi;
-
-// Aborts the test program when a run does not end, instead of hanging the suite.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds)
-      : thread_([this, seconds] {
-          std::unique_lock lock(mutex_);
-          if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-            std::fprintf(stderr, "The spiral did not end within %d seconds.\n", seconds);
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
-class CancelAtStep : public RunContext {
- public:
-  explicit CancelAtStep(int step) : step_(step) {}
-  void setMaximum(int maximum) override { maxima.push_back(maximum); }
-  void setPosition(int position) override {
-    positions.push_back(position);
-    if (position >= step_) cancel();
-  }
-  void setStatus(const std::string& status) override { statuses.push_back(status); }
-  std::vector<int> maxima;
-  std::vector<int> positions;
-  std::vector<std::string> statuses;
-
- private:
-  int step_;
-};
 
 Bitmap32 gradient(int width, int height) {
   Bitmap32 b(width, height);
@@ -272,7 +224,7 @@ TEST(CircularMosaic, ChaosOfMatchEngine3DisplacesTheCharacters) {
 
 TEST(CircularMosaic, CancelStopsAtTheCurrentStep) {
   Spiral s;
-  CancelAtStep cancelAt(40);
+  test::CancelAtPosition cancelAt(40);
   const CircularOutcome o = s.render(gradient(300, 300), {}, &cancelAt);
   EXPECT_FALSE(o.completed);
   EXPECT_EQ(o.StepCount, 40);
@@ -293,7 +245,7 @@ TEST(CircularMosaic, TextWithoutAdvanceStillEnds) {
   FontSpec m = s.font;
   m.size = 16;
   if (s.text.textWidth(m, U"\u200B") != 0) GTEST_SKIP() << "the fonts give U+200B an advance";
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   const CircularOutcome o = s.render(Bitmap32(120, 120, argb(255, 90, 90, 90)));
   EXPECT_TRUE(o.completed);
 }
@@ -341,8 +293,8 @@ TEST_F(CircularStartTest, RunsTheSpiralWithoutRowsOrStatistics) {
   MosaicOutputs outputs;
   outputs.rowTextFile = (home.path() / "rows.txt").string();
   outputs.tempResultFile = (home.path() / "mosa32~.bmp").string();
-  CancelAtStep neverCancels(1 << 30);
-  const Result<TextMosaicResult> r = StartTextMosaic(ws, neverCancels, text, outputs);
+  test::RecordingRun run;
+  const Result<TextMosaicResult> r = StartTextMosaic(ws, run, text, outputs);
   ASSERT_TRUE(r.isOk()) << r.message();
   EXPECT_TRUE(r->outcome.completed);
   EXPECT_TRUE(r->outcome.RowTexts.empty());
@@ -353,7 +305,7 @@ TEST_F(CircularStartTest, RunsTheSpiralWithoutRowsOrStatistics) {
   EXPECT_EQ(static_cast<std::size_t>(r->outcome.CharCount), ws.placed.PlacedCount());
   EXPECT_EQ(r->mosaic.width(), 200);
   bool spiralStatus = false;
-  for (const std::string& s : neverCancels.statuses) spiralStatus |= s == "Writing the circular text...";
+  for (const std::string& s : run.statuses) spiralStatus |= s == "Writing the circular text...";
   EXPECT_TRUE(spiralStatus);
   EXPECT_FALSE(ws.EngineBusy);
   EXPECT_TRUE(ws.ResultMade);
@@ -392,7 +344,7 @@ TEST_F(CircularStartTest, BlendGivesEveryDrawnPixelThePicture) {
 TEST_F(CircularStartTest, CancelShowsThePartialSpiral) {
   MosaicOutputs outputs;
   outputs.tempResultFile = (home.path() / "mosa32~.bmp").string();
-  CancelAtStep cancelAt(30);
+  test::CancelAtPosition cancelAt(30);
   const Result<TextMosaicResult> r = StartTextMosaic(ws, cancelAt, text, outputs);
   ASSERT_TRUE(r.isOk()) << r.message();
   EXPECT_FALSE(r->outcome.completed);
@@ -419,7 +371,7 @@ TEST_F(CircularStartTest, PreviewShowsTheSpiralAtTheSourceScale) {
   ws.panel.setValue("SizeBar", 160);
   ws.panel.setValue("CircRotBox", 1);
   ws.panel.setValue("RandCharBox", 1);
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   EXPECT_EQ(DrawCirclePreview(ws, text).width(), 200);
 
   ws.SourceBitmap.release();

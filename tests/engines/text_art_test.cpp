@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "engines/colors.h"
 #include "platform/numbers.h"
 #include "platform/utf.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -326,8 +325,7 @@ TEST_F(TextArtTest, ResultFilesAreWrittenWhenAsked) {
   outputs.htmlResultFile = (home.path() / "HTMLResult.htm").string();
   outputs.tempResultFile = (home.path() / "text32~.bmp").string();
   run("Hi", outputs);
-  std::ifstream in(*outputs.textResultFile, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = test::readFile(*outputs.textResultFile);
   EXPECT_EQ(bytes.substr(0, ws.ResultTextLines[0].size() + 2), ws.ResultTextLines[0] + "\r\n");
   EXPECT_TRUE(fs::exists(*outputs.htmlResultFile));
   EXPECT_TRUE(fs::exists(*outputs.tempResultFile));

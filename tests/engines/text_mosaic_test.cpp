@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/run_context.h"
@@ -23,7 +16,10 @@
 #include "engines/glyph_helpers.h"
 #include "platform/image_io.h"
 #include "platform/utf.h"
+#include "support/files.h"
+#include "support/run_contexts.h"
 #include "support/test_home.h"
+#include "support/watchdog.h"
 
 namespace rw {
 namespace {
@@ -33,56 +29,6 @@ namespace fs = std::filesystem;
 constexpr Color32 kWhite = 0xFFFFFFFFu;
 constexpr Color32 kBlack = 0xFF000000u;
 constexpr Color32 kBlue = 0xFF0000FFu;
-
-// Aborts the test program when a run does not end, instead of hanging the suite.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds)
-      : thread_([this, seconds] {
-          std::unique_lock lock(mutex_);
-          if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-            std::fprintf(stderr, "The run did not end within %d seconds.\n", seconds);
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    done_cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
-// Cancels as soon as the first row has been reported, as the Cancel button would.
-class CancelAfterFirstRow : public RunContext {
- public:
-  void setPosition(int position) override {
-    positions.push_back(position);
-    if (position > 0) cancel();
-  }
-  std::vector<int> positions;
-};
-
-class RecordingRun : public RunContext {
- public:
-  void setMaximum(int maximum) override { maxima.push_back(maximum); }
-  void setPosition(int position) override { positions.push_back(position); }
-  std::vector<int> maxima;
-  std::vector<int> positions;
-};
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The row top of a character that stands on the bottom of its row.
 int rowTopOf(const TPlaced& p, int lineDistance = 38) { return p.Y + p.Size - lineDistance; }
@@ -304,7 +250,7 @@ TEST_F(TextMosaicTest, FullyTransparentPictureLaysNothing) {
   ASSERT_EQ(r.outcome.RowTexts.size(), 3u + 3u);
   for (std::size_t i = 3; i < r.outcome.RowTexts.size(); ++i) EXPECT_TRUE(r.outcome.RowTexts[i].empty());
   EXPECT_TRUE(r.mosaic == Bitmap32(160, 120, kWhite));
-  EXPECT_EQ(readBytes(rowFile),
+  EXPECT_EQ(test::readFile(rowFile),
             "Number of characters: 0\r\nNumber of columns: 0\r\nNumber of rows: 3\r\n\r\n\r\n\r\n");
 }
 
@@ -485,7 +431,7 @@ TEST(DensityScaledSize, FollowsTheMaskUnderThePen) {
 // ---- Keep words ------------------------------------------------------------------------
 
 TEST_F(TextMosaicTest, KeepWordsBreaksAWordWiderThanTheRowBeforeEachCharacter) {
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   useText("WWWWWWW ab");
   usePicture(100, 400, kBlack);  // 32-point characters: the word is far wider than a row
   ws.panel.setValue("WordBox", 1);
@@ -509,7 +455,7 @@ TEST_F(TextMosaicTest, KeepWordsBreaksAWordWiderThanTheRowBeforeEachCharacter) {
 // ---- Kerning ---------------------------------------------------------------------------
 
 TEST_F(TextMosaicTest, StronglyNegativeKerningStillMovesThePen) {
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   useText("i");
   usePicture(120, 80, kWhite);
   ws.panel.setValue("MosKernBar", -25);
@@ -680,7 +626,7 @@ TEST_F(TextMosaicTest, RowTextFileHoldsTheStatisticsAndEveryRow) {
   const fs::path tempFile = home.path() / "mosa32~.bmp";
   const TextMosaicResult r = run({rowFile.string(), tempFile.string()});
   ASSERT_TRUE(r.outcome.completed);
-  const std::string bytes = readBytes(rowFile);
+  const std::string bytes = test::readFile(rowFile);
   ASSERT_FALSE(bytes.empty());
   // CR LF after every line, no bare LF.
   ASSERT_GE(bytes.size(), 2u);
@@ -728,7 +674,7 @@ TEST_F(TextMosaicTest, PictureNoTallerThanTheLineDistanceLaysNoRow) {
       EXPECT_EQ(ws.placed.PlacedCount(), 0u);
       EXPECT_EQ(r.outcome.Columns, 0);
       EXPECT_EQ(r.sizeReadout, "Mosaic size: 0 x 0");
-      EXPECT_EQ(readBytes(rowFile),
+      EXPECT_EQ(test::readFile(rowFile),
                 "Number of characters: 0\r\nNumber of columns: 0\r\nNumber of rows: 0\r\n");
     } else {
       EXPECT_GT(ws.placed.PlacedCount(), 0u);
@@ -740,7 +686,7 @@ TEST_F(TextMosaicTest, CancelKeepsThePartialMosaicButWritesNoRowText) {
   useGradient(200, 200);
   const fs::path rowFile = home.path() / "Runewoven_text.txt";
   const fs::path tempFile = home.path() / "mosa32~.bmp";
-  CancelAfterFirstRow cancelling;
+  test::CancelAtPosition cancelling;
   Result<TextMosaicResult> r =
       StartTextMosaic(ws, cancelling, text, {rowFile.string(), tempFile.string()});
   ASSERT_TRUE(r.isOk()) << r.message();
@@ -888,7 +834,7 @@ TEST(RenderLineMosaic, ReportsRowsOnlyForStillRuns) {
   const Bitmap32 map(200, 160, 0xFF808080u);
   for (const bool still : {true, false}) {
     Bitmap32 result(200, 160, kWhite);
-    RecordingRun run;
+    test::RecordingRun run;
     const LineMosaicOutcome o = f.render(result, map, run, still);
     EXPECT_TRUE(o.completed);
     EXPECT_EQ(o.RowCount, 4);
@@ -916,7 +862,7 @@ TEST(RenderLineMosaic, EmptyLinesAddOneSpaceEach) {
 }
 
 TEST(RenderLineMosaic, WithoutLinesLaysNothing) {
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   RowEngineFixture f;
   const Bitmap32 map(100, 80, kBlack);
   Bitmap32 result(100, 80, kWhite);

@@ -18,6 +18,7 @@
 #include "platform/numbers.h"
 #include "sources/picture_source.h"
 #include "sources/text_source.h"
+#include "support/run_contexts.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -108,16 +109,6 @@ TEST(ToneMap, BuildToneMapIsGreyCutOffAndOpaque) {
 }
 
 // ---- The engine -----------------------------------------------------------------------
-
-// Cancels as soon as the first row is reported.
-class CancelAfterFirstRow : public RunContext {
- public:
-  void setPosition(int position) override {
-    positions.push_back(position);
-    if (position > 0) cancel();
-  }
-  std::vector<int> positions;
-};
 
 class WordArtTest : public test::HomeTest {
  protected:
@@ -392,7 +383,7 @@ TEST_F(WordArtTest, SameSeedRepeatsTheRun) {
 TEST_F(WordArtTest, CancelStopsAfterTheRowAndKeepsThePartialResult) {
   usePicture(Bitmap32(200, 400, kBlack));
   ws.panel.setValue("DensityBar", 100);
-  CancelAfterFirstRow cancelling;
+  test::CancelAtPosition cancelling;
   const WordArtResult r = run(cancelling);
   EXPECT_FALSE(r.completed);
   EXPECT_GT(r.words, 0);

@@ -6,22 +6,13 @@
 #include <fstream>
 #include <string>
 
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeAll(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
 
 TEST(IniFileTest, SectionsAndKeysIgnoreLetterCase) {
   IniFile ini;
@@ -87,7 +78,7 @@ class IniFileOnDisk : public test::HomeTest {};
 
 TEST_F(IniFileOnDisk, SaveWritesNoByteOrderMarkAndKeepsOrderAndSpelling) {
   const fs::path file = home.path() / "settings.ini";
-  writeAll(file, "[Settings]\nCodec=1\nStarts=4\n[Files]\nTextFile1=/x.txt\n");
+  test::writeFile(file, "[Settings]\nCodec=1\nStarts=4\n[Files]\nTextFile1=/x.txt\n");
   IniFile ini;
   ASSERT_TRUE(ini.load(file.string()));
   ini.writeInteger("SETTINGS", "starts", 5);
@@ -95,7 +86,7 @@ TEST_F(IniFileOnDisk, SaveWritesNoByteOrderMarkAndKeepsOrderAndSpelling) {
   ini.deleteKey("files", "textfile1");
   ASSERT_TRUE(ini.save(file.string()));
 
-  const std::string text = readAll(file);
+  const std::string text = test::readFile(file);
   EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(text.find("Starts=5"), std::string::npos) << text;
   EXPECT_LT(text.find("Codec=1"), text.find("Starts=5"));
@@ -131,11 +122,11 @@ TEST_F(IniFileOnDisk, FailedSaveLeavesNoStrayFileAndHarmsNothing) {
   // A folder stands where the file should go: the final rename must fail.
   const fs::path target = home.path() / "a.ini";
   fs::create_directory(target);
-  writeAll(target / "keep.txt", "precious");
+  test::writeFile(target / "keep.txt", "precious");
   IniFile ini;
   ini.writeString("S", "K", "new");
   EXPECT_FALSE(ini.save(target.string()));
-  EXPECT_EQ(readAll(target / "keep.txt"), "precious");
+  EXPECT_EQ(test::readFile(target / "keep.txt"), "precious");
   int entries = 0;
   for (const auto& e : fs::directory_iterator(home.path())) {
     (void)e;

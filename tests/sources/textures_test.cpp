@@ -9,6 +9,7 @@
 #include "platform/numbers.h"
 #include "platform/resample.h"
 #include "sources/density_mask.h"
+#include "support/files.h"
 #include "sources/shipped_data.h"
 #include "support/test_home.h"
 
@@ -168,9 +169,7 @@ TEST_F(TexturesTest, ShippedTexturesAndMasksAreInstalledWithoutReplacingTheUsers
     std::ofstream(ws.folders.TexturesFolder + "/t_paper.jpg") << "the user's own";
   }
   ASSERT_TRUE(InstallShippedData(ws));
-  std::ifstream in(ws.folders.TexturesFolder + "/t_paper.jpg");
-  std::string kept((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(kept, "the user's own");
+  EXPECT_EQ(test::readFile(ws.folders.TexturesFolder + "/t_paper.jpg"), "the user's own");
 
   FillTextureList(ws);
   EXPECT_GE(ws.TextureNames.size(), 6u);
