@@ -233,10 +233,7 @@ TEST(CircularMosaic, CancelStopsAtTheCurrentStep) {
   ASSERT_FALSE(cancelAt.positions.empty());
   EXPECT_EQ(cancelAt.positions.back(), 0);
   ASSERT_EQ(cancelAt.maxima.size(), 1u);
-  FontSpec m = s.font;
-  m.size = 16;
-  const int mw = s.text.textWidth(m, U"M");
-  EXPECT_EQ(cancelAt.maxima[0], Round(300.0 * 300.0 / (mw * mw)));
+  EXPECT_EQ(cancelAt.maxima[0], 278);  // 300 x 300 / (18 x 18), "M" being 18 wide at 16 points
 }
 
 TEST(CircularMosaic, TextWithoutAdvanceStillEnds) {

@@ -115,9 +115,8 @@ TEST_F(TextArtTest, EveryInkedMacroPixelBecomesOneMicroCharacter) {
     ASSERT_GT(inked, 10);
     EXPECT_EQ(htmlRows(), ws.ResultTextLines);
 
-    const FontSpec micro = microFont();
-    const int cw = text.textWidth(micro, U"M");
-    const int ch = Round(text.textHeight(micro) / 1.4);
+    const int cw = 7;  // the micro font's "M"
+    const int ch = 9;  // its text height 12 / 1.4, rounded
     EXPECT_EQ(r.picture.width(), w * cw);
     EXPECT_EQ(r.picture.height(), h * ch);
     ASSERT_EQ(ws.placed.PlacedCount(), static_cast<std::size_t>(inked));

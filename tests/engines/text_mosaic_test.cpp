@@ -138,9 +138,9 @@ TEST_F(TextMosaicTest, DefaultSettingsLayRowsEvery38PixelsStartingAtFive) {
     previousTop = top;
   }
   EXPECT_EQ(rowTops, (std::set<int>{0, 38, 76}));
-  EXPECT_EQ(r.outcome.Columns,
-            static_cast<int>(std::lrint(double(r.outcome.CharCount) / r.outcome.RowCount)));
-  EXPECT_EQ(r.sizeReadout, "Mosaic size: " + std::to_string(r.outcome.Columns) + " x 3");
+  EXPECT_EQ(r.outcome.CharCount, 33);
+  EXPECT_EQ(r.outcome.Columns, 11);  // characters per row
+  EXPECT_EQ(r.sizeReadout, "Mosaic size: 11 x 3");
 }
 
 TEST_F(TextMosaicTest, SizeAndColourFollowTheLightnessUnderTheCharacter) {
@@ -355,19 +355,18 @@ TEST_F(TextMosaicTest, DynamicGrowsIntoTheFreeSpaceAbove) {
   usePicture(160, 160, kWhite);
   ws.panel.setValue("MatchBox", 1);
   run();
-  const GlyphInkTable ink = MeasureGlyphInk(text, ws.ArtFont);
-  const int h = text.textHeight(artFontAt(16));
   ASSERT_GT(ws.placed.PlacedCount(), 0u);
   std::set<int> rows;
+  // A character may grow by min(ink top + 38, row top) rows, to (free + 23) * 16 / 23 points
+  // (text height 23): the first row cannot grow, the second grows by 38, and below it "A"
+  // and "B" (ink top 7) grow by 45 while the space (ink top 0) still grows by 38.
   for (const TPlaced& p : ws.placed.entries()) {
     const int y = rowTopOf(p);
     ASSERT_EQ(y % 38, 0);
     rows.insert(y);
-    const char32_t c = p.Text[0];
-    const int t = c >= 32 && c <= 126 ? ink[c].Top : 0;
-    const int free = y - t >= 0 ? std::min(t + 38, y) : 0;
-    EXPECT_EQ(p.Size, static_cast<int>(std::lrint(double(free + h) * 16 / h)))
-        << "row " << y << " character " << char(c);
+    const bool space = p.Text == U" ";
+    const int expected = y == 0 ? 16 : y == 38 || space ? 42 : 47;
+    EXPECT_EQ(p.Size, expected) << "row " << y << " character " << char(p.Text[0]);
   }
   EXPECT_EQ(rows, (std::set<int>{0, 38, 76, 114}));
 }

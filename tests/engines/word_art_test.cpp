@@ -402,12 +402,8 @@ TEST_F(WordArtTest, ResultSizeAndReadoutFollowTheSizeMultiplier) {
   const WordArtResult r = run();
   EXPECT_EQ(r.picture.width(), 150);
   EXPECT_EQ(r.picture.height(), 90);
-  FontSpec f = ws.ArtFont;
-  f.size = 16;
-  const std::string expected = "Mosaic size: " +
-                               std::to_string(Round(150.0 / text.textWidth(f, U"M"))) + " x " +
-                               std::to_string(Round(90.0 / text.textHeight(f)));
-  EXPECT_EQ(r.sizeReadout, expected);
+  // At 16 points: 150 / 18 ("M" wide) by 90 / 23 (text height).
+  EXPECT_EQ(r.sizeReadout, "Mosaic size: 8 x 4");
   EXPECT_EQ(ws.ResultBitmap.width(), 10);  // the work raster is given back
 }
 
