@@ -22,6 +22,7 @@
 #include "platform/font.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
+#include "support/run_contexts.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -71,22 +72,6 @@ Bitmap32 twoColourPicture(int w, int h, Color32 left, Color32 right) {
   }
   return b;
 }
-
-// Cancels the run while the user interface processes the events after the first row (the
-// whole run also lets events run once before the first row).
-class CancelAfterFirstRow : public RunContext {
- public:
-  explicit CancelAfterFirstRow(int cancelAtEvent = 1) : cancelAt(cancelAtEvent) {}
-  void setMaximum(int maximum) override { this->maximum = maximum; }
-  void setPosition(int position) override { positions.push_back(position); }
-  void processEvents() override {
-    if (++events == cancelAt) cancel();
-  }
-  int cancelAt;
-  int maximum = -1;
-  int events = 0;
-  std::vector<int> positions;
-};
 
 // The HTML of a row with the colour spans taken out; what is left is what a browser shows
 // as text, and it must not contain markup characters.
@@ -685,7 +670,7 @@ TEST_F(AsciiCells, CancelAfterTheFirstRowKeepsThePartialRows) {
   const Bitmap32 picture = twoColourPicture(30, 30, kBlack, grey(100));
   AsciiSettings s;
 
-  CancelAfterFirstRow characterContext;
+  test::CancelAtEvent characterContext;
   const CharacterRun run = characters(picture, s, 6 * cw(), 10 * ch(), &characterContext);
   // The cancel arrives while the first row's events run; the row in progress then ends
   // the run.
@@ -693,13 +678,13 @@ TEST_F(AsciiCells, CancelAfterTheFirstRowKeepsThePartialRows) {
   EXPECT_EQ(run.lines.text.size(), 2u);
   EXPECT_EQ(run.lines.html.size(), 2u);
   EXPECT_EQ(run.placed.PlacedCount(), 12u);
-  EXPECT_EQ(characterContext.maximum, 10);
+  EXPECT_EQ(characterContext.maxima, (std::vector<int>{10}));
   ASSERT_FALSE(characterContext.positions.empty());
   EXPECT_EQ(characterContext.positions.back(), 0);
 
-  CancelAfterFirstRow blockContext;
+  test::CancelAtEvent blockContext;
   const BlockRun b = blocks(picture, s, kWhite, 6 * cw(), 10 * ch(), &blockContext);
-  EXPECT_EQ(blockContext.maximum, 20);
+  EXPECT_EQ(blockContext.maxima, (std::vector<int>{20}));
   ASSERT_EQ(b.lines.html.size(), 4u);  // the two opening lines and two rows
   EXPECT_EQ(b.lines.html[0], "<div class=\"nfo\"><font size=\"4\">");
   EXPECT_EQ(b.lines.html[1], "<pre>");
@@ -969,7 +954,7 @@ TEST_F(AsciiRun, NarrowPictureGivesEmptyLinesInTheTextFile) {
 TEST_F(AsciiRun, CancelledBlockRunKeepsThePageTailButNotTheBlockEnd) {
   ws.SourceBitmap = twoColourPicture(150, 150, kBlack, grey(120));
   ws.panel.setValue("BlokBox", 1);
-  CancelAfterFirstRow run(2);
+  test::CancelAtEvent run(2);  // the run lets events run once before the first row
   auto result = finished(StartASCIIArt(ws, run, text, EngineOutputs{}));
   ASSERT_TRUE(result) << result.message();
   EXPECT_FALSE(result->completed);

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <numbers>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/run_context.h"
@@ -22,7 +16,9 @@
 #include "engines/colors.h"
 #include "engines/glyph_helpers.h"
 #include "platform/numbers.h"
+#include "support/run_contexts.h"
 #include "support/test_home.h"
+#include "support/watchdog.h"
 
 namespace rw {
 namespace {
@@ -31,50 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr Color32 kWhite = 0xFFFFFFFFu;
 constexpr double kPi = std::numbers::pi;
-
-// Aborts the test program when a run does not end, instead of hanging the suite.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds)
-      : thread_([this, seconds] {
-          std::unique_lock lock(mutex_);
-          if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-            std::fprintf(stderr, "The spiral did not end within %d seconds.\n", seconds);
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
-class CancelAtStep : public RunContext {
- public:
-  explicit CancelAtStep(int step) : step_(step) {}
-  void setMaximum(int maximum) override { maxima.push_back(maximum); }
-  void setPosition(int position) override {
-    positions.push_back(position);
-    if (position >= step_) cancel();
-  }
-  void setStatus(const std::string& status) override { statuses.push_back(status); }
-  std::vector<int> maxima;
-  std::vector<int> positions;
-  std::vector<std::string> statuses;
-
- private:
-  int step_;
-};
 
 Bitmap32 gradient(int width, int height) {
   Bitmap32 b(width, height);
@@ -272,7 +224,7 @@ TEST(CircularMosaic, ChaosOfMatchEngine3DisplacesTheCharacters) {
 
 TEST(CircularMosaic, CancelStopsAtTheCurrentStep) {
   Spiral s;
-  CancelAtStep cancelAt(40);
+  test::CancelAtPosition cancelAt(40);
   const CircularOutcome o = s.render(gradient(300, 300), {}, &cancelAt);
   EXPECT_FALSE(o.completed);
   EXPECT_EQ(o.StepCount, 40);
@@ -281,10 +233,7 @@ TEST(CircularMosaic, CancelStopsAtTheCurrentStep) {
   ASSERT_FALSE(cancelAt.positions.empty());
   EXPECT_EQ(cancelAt.positions.back(), 0);
   ASSERT_EQ(cancelAt.maxima.size(), 1u);
-  FontSpec m = s.font;
-  m.size = 16;
-  const int mw = s.text.textWidth(m, U"M");
-  EXPECT_EQ(cancelAt.maxima[0], Round(300.0 * 300.0 / (mw * mw)));
+  EXPECT_EQ(cancelAt.maxima[0], 278);  // 300 x 300 / (18 x 18), "M" being 18 wide at 16 points
 }
 
 TEST(CircularMosaic, TextWithoutAdvanceStillEnds) {
@@ -293,7 +242,7 @@ TEST(CircularMosaic, TextWithoutAdvanceStillEnds) {
   FontSpec m = s.font;
   m.size = 16;
   if (s.text.textWidth(m, U"\u200B") != 0) GTEST_SKIP() << "the fonts give U+200B an advance";
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   const CircularOutcome o = s.render(Bitmap32(120, 120, argb(255, 90, 90, 90)));
   EXPECT_TRUE(o.completed);
 }
@@ -341,10 +290,10 @@ TEST_F(CircularStartTest, RunsTheSpiralWithoutRowsOrStatistics) {
   EngineOutputs outputs;
   outputs.rowTextFile = (home.path() / "rows.txt").string();
   outputs.tempResultFile = (home.path() / "mosa32~.bmp").string();
-  CancelAtStep neverCancels(1 << 30);
+  test::RecordingRun run;
   // A row text of an earlier row run must not survive as this run's rows.
   ws.result(Engine::TextMosaic).rowTexts = {U"Number of characters: 1"};
-  const Result<EngineRun> r = StartTextMosaic(ws, neverCancels, text, outputs);
+  const Result<EngineRun> r = StartTextMosaic(ws, run, text, outputs);
   ASSERT_TRUE(r.isOk()) << r.message();
   const EngineResult& result = ws.result(Engine::TextMosaic);
   EXPECT_TRUE(r->completed);
@@ -356,7 +305,7 @@ TEST_F(CircularStartTest, RunsTheSpiralWithoutRowsOrStatistics) {
   EXPECT_EQ(ws.placed.PlacedCount(), 0u);  // the working list went to the result
   EXPECT_EQ(result.picture.width(), 200);
   bool spiralStatus = false;
-  for (const std::string& s : neverCancels.statuses) spiralStatus |= s == "Writing the circular text...";
+  for (const std::string& s : run.statuses) spiralStatus |= s == "Writing the circular text...";
   EXPECT_TRUE(spiralStatus);
   EXPECT_FALSE(ws.EngineBusy);
   EXPECT_TRUE(ws.ResultMade);
@@ -399,7 +348,7 @@ TEST_F(CircularStartTest, BlendGivesEveryDrawnPixelThePicture) {
 TEST_F(CircularStartTest, CancelShowsThePartialSpiral) {
   EngineOutputs outputs;
   outputs.tempResultFile = (home.path() / "mosa32~.bmp").string();
-  CancelAtStep cancelAt(30);
+  test::CancelAtPosition cancelAt(30);
   const Result<EngineRun> r = StartTextMosaic(ws, cancelAt, text, outputs);
   ASSERT_TRUE(r.isOk()) << r.message();
   EXPECT_FALSE(r->completed);
@@ -428,7 +377,7 @@ TEST_F(CircularStartTest, PreviewShowsTheSpiralAtTheSourceScale) {
   ws.panel.setValue("SizeBar", 160);
   ws.panel.setValue("CircRotBox", 1);
   ws.panel.setValue("RandCharBox", 1);
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   EXPECT_EQ(DrawCirclePreview(ws, text).width(), 200);
 
   ws.SourceBitmap.release();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include "engines/colors.h"
@@ -209,15 +208,14 @@ FitInput fitAt(int x, int y, char32_t c, int base, int lineDistance, int height)
 TEST(DynamicFitSize, OnAWhiteAreaGrowsByTopPlusLineDistance) {
   struct Case {
     int top, lineDistance, base, height;
+    int size;  // (top + lineDistance + height) * base / height, rounded
   };
   const Bitmap32 white(300, 300, kWhite);
-  for (const Case c : {Case{6, 38, 16, 25}, Case{0, 38, 16, 25}, Case{10, 20, 30, 44},
-                       Case{3, 1, 5, 8}, Case{31, 128, 24, 37}}) {
+  for (const Case c : {Case{6, 38, 16, 25, 44}, Case{0, 38, 16, 25, 40}, Case{10, 20, 30, 44, 50},
+                       Case{3, 1, 5, 8, 8}, Case{31, 128, 24, 37, 127}}) {
     const GlyphInkTable ink = inkWithTop(U'T', c.top);
     const int got = DynamicFitSize(white, ink, fitAt(20, 200, U'T', c.base, c.lineDistance, c.height));
-    const int expected =
-        static_cast<int>(std::lrint(double(c.top + c.lineDistance + c.height) * c.base / c.height));
-    EXPECT_EQ(got, expected) << "top " << c.top << " distance " << c.lineDistance;
+    EXPECT_EQ(got, c.size) << "top " << c.top << " distance " << c.lineDistance;
   }
 }
 
@@ -246,15 +244,15 @@ TEST(DynamicFitSize, BackgroundWithLessThanFullBlueBarelyGrows) {
   const GlyphInkTable ink = inkWithTop(U'T', 5);
   struct Case {
     Color32 background;
-    int free;  // rows the character may grow by
+    int size;  // (free + 25) * 16 / 25, rounded
   };
-  // 17 columns (x .. x + 16) per row: the twentieth occupied pixel is in the second row.
-  for (const Case c : {Case{0xFFFFFFFEu, 5 + 1}, Case{0xFF000000u, 5 + 1}, Case{0xFFFFFF00u, 5 + 1},
-                       Case{0xFF0000FFu, 5 + 38}, Case{0x000000FFu, 5 + 38}}) {
+  // 17 columns (x .. x + 16) per row: the twentieth occupied pixel is in the second row, so
+  // an occupied background leaves 5 + 1 rows free and a free one 5 + 38.
+  for (const Case c : {Case{0xFFFFFFFEu, 20}, Case{0xFF000000u, 20}, Case{0xFFFFFF00u, 20},
+                       Case{0xFF0000FFu, 44}, Case{0x000000FFu, 44}}) {
     const Bitmap32 area(300, 300, c.background);
     const int got = DynamicFitSize(area, ink, fitAt(20, 200, U'T', 16, 38, 25));
-    EXPECT_EQ(got, static_cast<int>(std::lrint(double(c.free + 25) * 16 / 25)))
-        << std::hex << c.background;
+    EXPECT_EQ(got, c.size) << std::hex << c.background;
   }
 }
 
@@ -266,7 +264,7 @@ TEST(DynamicFitSize, StopsAtTheFirstRowWithInkAbove) {
   // 25 columns are scanned, so the twentieth occupied pixel is found in that row.
   for (int x = 0; x < 300; ++x) area.setPixel(x, y - top - 20, 0xFF000000u);
   const int got = DynamicFitSize(area, inkWithTop(U'T', top), fitAt(50, y, U'T', 24, 38, 25));
-  EXPECT_EQ(got, static_cast<int>(std::lrint(double(top + 20 + 25) * 24 / 25)));
+  EXPECT_EQ(got, 47);  // (4 + 20 + 25) * 24 / 25 = 47.04
 }
 
 TEST(DynamicFitSize, FewerThanTwentyOccupiedPixelsDoNotStopTheScan) {
@@ -274,15 +272,14 @@ TEST(DynamicFitSize, FewerThanTwentyOccupiedPixelsDoNotStopTheScan) {
   const int y = 200;
   for (int x = 50; x < 69; ++x) area.setPixel(x, y - 10, 0xFF000000u);  // 19 pixels
   const int got = DynamicFitSize(area, inkWithTop(U'T', 0), fitAt(50, y, U'T', 24, 38, 25));
-  EXPECT_EQ(got, static_cast<int>(std::lrint(double(38 + 25) * 24 / 25)));
+  EXPECT_EQ(got, 60);  // (38 + 25) * 24 / 25 = 60.48
 }
 
 TEST(DynamicFitSize, RowsAboveTheTopEdgeArePassedOver) {
   const Bitmap32 white(300, 300, kWhite);
   const GlyphInkTable ink = inkWithTop(U'T', 6);
   // From y = 30 only rows 24 .. 0 exist: the character grows by y.
-  EXPECT_EQ(DynamicFitSize(white, ink, fitAt(20, 30, U'T', 16, 38, 25)),
-            static_cast<int>(std::lrint(double(30 + 25) * 16 / 25)));
+  EXPECT_EQ(DynamicFitSize(white, ink, fitAt(20, 30, U'T', 16, 38, 25)), 35);  // 55 * 16 / 25
   // Above the glyph's top there is no row at all: no growth.
   EXPECT_EQ(DynamicFitSize(white, ink, fitAt(20, 3, U'T', 16, 38, 25)), 16);
   EXPECT_EQ(DynamicFitSize(white, ink, fitAt(20, 0, U'T', 16, 38, 25)), 16);
@@ -293,8 +290,7 @@ TEST(DynamicFitSize, ScansOnlyColumnsLeftOfTheLastColumn) {
   // area the twentieth pixel is met in the fifth row (free = top + 4), not the fourth.
   const Bitmap32 occupied(100, 300, 0xFF000000u);
   const GlyphInkTable ink = inkWithTop(U'T', 2);
-  EXPECT_EQ(DynamicFitSize(occupied, ink, fitAt(95, 200, U'T', 16, 38, 25)),
-            static_cast<int>(std::lrint(double(2 + 4 + 25) * 16 / 25)));
+  EXPECT_EQ(DynamicFitSize(occupied, ink, fitAt(95, 200, U'T', 16, 38, 25)), 20);  // 31 * 16 / 25
   // No column at all beyond the last: free stays 0.
   EXPECT_EQ(DynamicFitSize(occupied, ink, fitAt(99, 200, U'T', 16, 38, 25)), 16);
   EXPECT_EQ(DynamicFitSize(occupied, ink, fitAt(500, 200, U'T', 16, 38, 25)), 16);

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +13,7 @@
 #include "engines/colors.h"
 #include "platform/numbers.h"
 #include "platform/utf.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -133,9 +132,8 @@ TEST_F(TextArtTest, EveryInkedMacroPixelBecomesOneMicroCharacter) {
     ASSERT_GT(inked, 10);
     EXPECT_EQ(htmlRows(), art().textLines);
 
-    const FontSpec micro = microFont();
-    const int cw = text.textWidth(micro, U"M");
-    const int ch = Round(text.textHeight(micro) / 1.4);
+    const int cw = 7;  // the micro font's "M"
+    const int ch = 9;  // its text height 12 / 1.4, rounded
     EXPECT_EQ(r.picture.width(), w * cw);
     EXPECT_EQ(r.picture.height(), h * ch);
     ASSERT_EQ(art().placed.PlacedCount(), static_cast<std::size_t>(inked));
@@ -351,8 +349,7 @@ TEST_F(TextArtTest, ResultFilesAreWrittenWhenAsked) {
   outputs.htmlResultFile = (home.path() / "HTMLResult.htm").string();
   outputs.tempResultFile = (home.path() / "text32~.bmp").string();
   run("Hi", outputs);
-  std::ifstream in(*outputs.textResultFile, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = test::readFile(*outputs.textResultFile);
   EXPECT_EQ(bytes.substr(0, art().textLines[0].size() + 2), art().textLines[0] + "\r\n");
   EXPECT_TRUE(fs::exists(*outputs.htmlResultFile));
   EXPECT_TRUE(fs::exists(*outputs.tempResultFile));

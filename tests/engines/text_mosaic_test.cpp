@@ -3,20 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/run_context.h"
@@ -25,7 +18,10 @@
 #include "engines/glyph_helpers.h"
 #include "platform/image_io.h"
 #include "platform/utf.h"
+#include "support/files.h"
+#include "support/run_contexts.h"
 #include "support/test_home.h"
+#include "support/watchdog.h"
 
 namespace rw {
 namespace {
@@ -35,56 +31,6 @@ namespace fs = std::filesystem;
 constexpr Color32 kWhite = 0xFFFFFFFFu;
 constexpr Color32 kBlack = 0xFF000000u;
 constexpr Color32 kBlue = 0xFF0000FFu;
-
-// Aborts the test program when a run does not end, instead of hanging the suite.
-class Watchdog {
- public:
-  explicit Watchdog(int seconds)
-      : thread_([this, seconds] {
-          std::unique_lock lock(mutex_);
-          if (!done_cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-            std::fprintf(stderr, "The run did not end within %d seconds.\n", seconds);
-            std::abort();
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    done_cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
-// Cancels as soon as the first row has been reported, as the Cancel button would.
-class CancelAfterFirstRow : public RunContext {
- public:
-  void setPosition(int position) override {
-    positions.push_back(position);
-    if (position > 0) cancel();
-  }
-  std::vector<int> positions;
-};
-
-class RecordingRun : public RunContext {
- public:
-  void setMaximum(int maximum) override { maxima.push_back(maximum); }
-  void setPosition(int position) override { positions.push_back(position); }
-  std::vector<int> maxima;
-  std::vector<int> positions;
-};
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The row top of a character that stands on the bottom of its row.
 int rowTopOf(const TPlaced& p, int lineDistance = 38) { return p.Y + p.Size - lineDistance; }
@@ -250,9 +196,9 @@ TEST_F(TextMosaicTest, DefaultSettingsLayRowsEvery38PixelsStartingAtFive) {
     previousTop = top;
   }
   EXPECT_EQ(rowTops, (std::set<int>{0, 38, 76}));
-  EXPECT_EQ(r.outcome.Columns,
-            static_cast<int>(std::lrint(double(r.outcome.CharCount) / r.outcome.RowCount)));
-  EXPECT_EQ(r.sizeReadout, "Mosaic size: " + std::to_string(r.outcome.Columns) + " x 3");
+  EXPECT_EQ(r.outcome.CharCount, 33);
+  EXPECT_EQ(r.outcome.Columns, 11);  // characters per row
+  EXPECT_EQ(r.sizeReadout, "Mosaic size: 11 x 3");
 }
 
 TEST_F(TextMosaicTest, SizeAndColourFollowTheLightnessUnderTheCharacter) {
@@ -362,7 +308,7 @@ TEST_F(TextMosaicTest, FullyTransparentPictureLaysNothing) {
   ASSERT_EQ(r.outcome.RowTexts.size(), 3u + 3u);
   for (std::size_t i = 3; i < r.outcome.RowTexts.size(); ++i) EXPECT_TRUE(r.outcome.RowTexts[i].empty());
   EXPECT_TRUE(r.mosaic == Bitmap32(160, 120, kWhite));
-  EXPECT_EQ(readBytes(rowFile),
+  EXPECT_EQ(test::readFile(rowFile),
             "Number of characters: 0\r\nNumber of columns: 0\r\nNumber of rows: 3\r\n\r\n\r\n\r\n");
 }
 
@@ -467,19 +413,18 @@ TEST_F(TextMosaicTest, DynamicGrowsIntoTheFreeSpaceAbove) {
   usePicture(160, 160, kWhite);
   ws.panel.setValue("MatchBox", 1);
   run();
-  const GlyphInkTable ink = MeasureGlyphInk(text, ws.ArtFont);
-  const int h = text.textHeight(artFontAt(16));
   ASSERT_GT(mosaicPlaced().PlacedCount(), 0u);
   std::set<int> rows;
+  // A character may grow by min(ink top + 38, row top) rows, to (free + 23) * 16 / 23 points
+  // (text height 23): the first row cannot grow, the second grows by 38, and below it "A"
+  // and "B" (ink top 7) grow by 45 while the space (ink top 0) still grows by 38.
   for (const TPlaced& p : mosaicPlaced().entries()) {
     const int y = rowTopOf(p);
     ASSERT_EQ(y % 38, 0);
     rows.insert(y);
-    const char32_t c = p.Text[0];
-    const int t = c >= 32 && c <= 126 ? ink[c].Top : 0;
-    const int free = y - t >= 0 ? std::min(t + 38, y) : 0;
-    EXPECT_EQ(p.Size, static_cast<int>(std::lrint(double(free + h) * 16 / h)))
-        << "row " << y << " character " << char(c);
+    const bool space = p.Text == U" ";
+    const int expected = y == 0 ? 16 : y == 38 || space ? 42 : 47;
+    EXPECT_EQ(p.Size, expected) << "row " << y << " character " << char(p.Text[0]);
   }
   EXPECT_EQ(rows, (std::set<int>{0, 38, 76, 114}));
 }
@@ -543,7 +488,7 @@ TEST(DensityScaledSize, FollowsTheMaskUnderThePen) {
 // ---- Keep words ------------------------------------------------------------------------
 
 TEST_F(TextMosaicTest, KeepWordsBreaksAWordWiderThanTheRowBeforeEachCharacter) {
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   useText("WWWWWWW ab");
   usePicture(100, 400, kBlack);  // 32-point characters: the word is far wider than a row
   ws.panel.setValue("WordBox", 1);
@@ -567,7 +512,7 @@ TEST_F(TextMosaicTest, KeepWordsBreaksAWordWiderThanTheRowBeforeEachCharacter) {
 // ---- Kerning ---------------------------------------------------------------------------
 
 TEST_F(TextMosaicTest, StronglyNegativeKerningStillMovesThePen) {
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   useText("i");
   usePicture(120, 80, kWhite);
   ws.panel.setValue("MosKernBar", -25);
@@ -738,7 +683,7 @@ TEST_F(TextMosaicTest, RowTextFileHoldsTheStatisticsAndEveryRow) {
   const fs::path tempFile = home.path() / "mosa32~.bmp";
   const MosaicRun r = run(mosaicFiles(rowFile, tempFile));
   ASSERT_TRUE(r.outcome.completed);
-  const std::string bytes = readBytes(rowFile);
+  const std::string bytes = test::readFile(rowFile);
   ASSERT_FALSE(bytes.empty());
   // CR LF after every line, no bare LF.
   ASSERT_GE(bytes.size(), 2u);
@@ -788,7 +733,7 @@ TEST_F(TextMosaicTest, PictureNoTallerThanTheLineDistanceLaysNoRow) {
       EXPECT_EQ(mosaicPlaced().PlacedCount(), 0u);
       EXPECT_EQ(r.outcome.Columns, 0);
       EXPECT_EQ(r.sizeReadout, "Mosaic size: 0 x 0");
-      EXPECT_EQ(readBytes(rowFile),
+      EXPECT_EQ(test::readFile(rowFile),
                 "Number of characters: 0\r\nNumber of columns: 0\r\nNumber of rows: 0\r\n");
     } else {
       EXPECT_GT(mosaicPlaced().PlacedCount(), 0u);
@@ -800,7 +745,7 @@ TEST_F(TextMosaicTest, CancelKeepsThePartialMosaicButWritesNoRowText) {
   useGradient(200, 200);
   const fs::path rowFile = home.path() / "Runewoven_text.txt";
   const fs::path tempFile = home.path() / "mosa32~.bmp";
-  CancelAfterFirstRow cancelling;
+  test::CancelAtPosition cancelling;
   const Result<EngineRun> started =
       StartTextMosaic(ws, cancelling, text, mosaicFiles(rowFile, tempFile));
   ASSERT_TRUE(started.isOk()) << started.message();
@@ -963,7 +908,7 @@ TEST(RenderLineMosaic, ReportsRowsOnlyForStillRuns) {
   const Bitmap32 map(200, 160, 0xFF808080u);
   for (const bool still : {true, false}) {
     Bitmap32 result(200, 160, kWhite);
-    RecordingRun run;
+    test::RecordingRun run;
     const LineMosaicOutcome o = f.render(result, map, run, still);
     EXPECT_TRUE(o.completed);
     EXPECT_EQ(o.RowCount, 4);
@@ -991,7 +936,7 @@ TEST(RenderLineMosaic, EmptyLinesAddOneSpaceEach) {
 }
 
 TEST(RenderLineMosaic, WithoutLinesLaysNothing) {
-  Watchdog watchdog(60);
+  test::Watchdog watchdog(60);
   RowEngineFixture f;
   const Bitmap32 map(100, 80, kBlack);
   Bitmap32 result(100, 80, kWhite);

@@ -18,6 +18,7 @@
 #include "platform/numbers.h"
 #include "sources/picture_source.h"
 #include "sources/text_source.h"
+#include "support/run_contexts.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -108,16 +109,6 @@ TEST(ToneMap, BuildToneMapIsGreyCutOffAndOpaque) {
 }
 
 // ---- The engine -----------------------------------------------------------------------
-
-// Cancels as soon as the first row is reported.
-class CancelAfterFirstRow : public RunContext {
- public:
-  void setPosition(int position) override {
-    positions.push_back(position);
-    if (position > 0) cancel();
-  }
-  std::vector<int> positions;
-};
 
 class WordArtTest : public test::HomeTest {
  protected:
@@ -415,7 +406,7 @@ TEST_F(WordArtTest, SameSeedRepeatsTheRun) {
 TEST_F(WordArtTest, CancelStopsAfterTheRowAndKeepsThePartialResult) {
   usePicture(Bitmap32(200, 400, kBlack));
   ws.panel.setValue("DensityBar", 100);
-  CancelAfterFirstRow cancelling;
+  test::CancelAtPosition cancelling;
   const WordRun r = run(cancelling);
   EXPECT_FALSE(r.completed);
   EXPECT_GT(r.words, 0);
@@ -434,12 +425,8 @@ TEST_F(WordArtTest, ResultSizeAndReadoutFollowTheSizeMultiplier) {
   const WordRun r = run();
   EXPECT_EQ(r.picture.width(), 150);
   EXPECT_EQ(r.picture.height(), 90);
-  FontSpec f = ws.ArtFont;
-  f.size = 16;
-  const std::string expected = "Mosaic size: " +
-                               std::to_string(Round(150.0 / text.textWidth(f, U"M"))) + " x " +
-                               std::to_string(Round(90.0 / text.textHeight(f)));
-  EXPECT_EQ(r.sizeReadout, expected);
+  // At 16 points: 150 / 18 ("M" wide) by 90 / 23 (text height).
+  EXPECT_EQ(r.sizeReadout, "Mosaic size: 8 x 4");
   EXPECT_EQ(ws.ResultBitmap.width(), 10);  // the work raster is given back
 }
 

@@ -32,7 +32,6 @@ class ExportsTest : public QObject {
  private:
   struct Window : test::TestWindow {
     Window() {
-      window->setWarningHandler([this](const QString& m) { warnings << m; });
       exports()->setPathChooser(
           [this](const QString& title, const QString& folder, const QString& filter) {
             asked << QStringList{title, folder, filter};
@@ -40,7 +39,6 @@ class ExportsTest : public QObject {
           });
     }
     ExportCommands* exports() { return window->exports(); }
-    QStringList warnings;
     QList<QStringList> asked;  // title, folder, filter of each save dialog
     QString chosen;
   };

@@ -1,8 +1,10 @@
 // Shared pieces of the desktop tests: a fresh home per window, a window whose message boxes
-// are recorded instead of shown, and a gate that holds an engine run mid-way.
+// are recorded instead of shown, menu captions, and a gate that holds an engine run mid-way.
 #pragma once
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -68,6 +70,13 @@ struct TestWindow {
     window->setProjectNameAsker([] { return std::optional<QString>(); });
   }
 };
+
+// The captions of a menu's entries, in order.
+inline QStringList menuCaptions(const QMenu* menu) {
+  QStringList out;
+  for (const QAction* a : menu->actions()) out << a->text();
+  return out;
+}
 
 // Holds the engine's thread inside the run context until the test lets it go. The state is
 // shared with the hook, which may still run after the test has let go of the gate.

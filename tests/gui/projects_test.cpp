@@ -23,11 +23,6 @@ class ProjectsTest : public QObject {
   Q_OBJECT
 
  private:
-  static QStringList captions(QMenu* menu) {
-    QStringList out;
-    for (QAction* a : menu->actions()) out << a->text();
-    return out;
-  }
   // "Save project" answered with these names, one per question, then cancelled.
   static void answerNames(test::TestWindow& w, QStringList names) {
     auto queue = std::make_shared<std::deque<QString>>(names.begin(), names.end());
@@ -90,7 +85,7 @@ class ProjectsTest : public QObject {
     QVERIFY(w->SaveProjectFile());
     QVERIFY(QFileInfo::exists(projectsFolder(w) + "/Arial project.mpr"));
     QCOMPARE(int(w->projectList().size()), before + 1);
-    QCOMPARE(captions(w->projectMenu()).last(), QString("%1.  Arial project").arg(before + 1));
+    QCOMPARE(test::menuCaptions(w->projectMenu()).last(), QString("%1.  Arial project").arg(before + 1));
     QCOMPARE(w->currentProject(), before);
 
     // A second project in another face.
@@ -155,14 +150,14 @@ class ProjectsTest : public QObject {
 
   void namesOutsideTheProjectsFolderAreRefused() {
     test::TestWindow w;
-    const QStringList before = captions(w->projectMenu());
+    const QStringList before = test::menuCaptions(w->projectMenu());
     answerNames(w, {"../x", "", "a/b"});
     QVERIFY(!w->SaveProjectFile());  // refused three times, then cancelled
     QCOMPARE(w.errors.size(), 3);
     QVERIFY2(w.errors.first().contains("../x"), qPrintable(w.errors.first()));
     QVERIFY(!QFileInfo::exists(projectsFolder(w) + "/../x.mpr"));
     QVERIFY(!QFileInfo::exists(projectsFolder(w) + "/.mpr"));
-    QCOMPARE(captions(w->projectMenu()), before);
+    QCOMPARE(test::menuCaptions(w->projectMenu()), before);
   }
 
   void codecChoiceIsRecordedInTheDefaultProject() {

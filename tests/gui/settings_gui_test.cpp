@@ -24,11 +24,6 @@ class SettingsGuiTest : public QObject {
     QSettings ini(settingsFile(w), QSettings::IniFormat);
     return ini.value(key).toString();
   }
-  static QStringList captions(QMenu* menu) {
-    QStringList out;
-    for (QAction* a : menu->actions()) out << a->text();
-    return out;
-  }
   // A copy of the sample picture under another name.
   static QString picture(test::TestWindow& w, const QString& name) {
     const QString path = w.home->path() + "/" + name;
@@ -92,7 +87,7 @@ class SettingsGuiTest : public QObject {
     w->show();  // promotion waits for the first activation
     const RecentList& recent = w->recentPictures();
     QCOMPARE(int(recent.entries().size()), 1);  // the sample, as a fresh home has nothing else
-    QCOMPARE(captions(w->recentPictureMenu()), QStringList{"1.  Runeweave_E.jpg"});
+    QCOMPARE(test::menuCaptions(w->recentPictureMenu()), QStringList{"1.  Runeweave_E.jpg"});
 
     const QString a = picture(w, "a.jpg");
     const QString b = picture(w, "b.jpg");
@@ -101,14 +96,14 @@ class SettingsGuiTest : public QObject {
     QCOMPARE(QString::fromStdString(recent.entries().front()), a);
     QCOMPARE(value(w, "Files/SourceFile1"), a);
     QVERIFY(w->AddRecentPicture(b));
-    QCOMPARE(captions(w->recentPictureMenu()),
+    QCOMPARE(test::menuCaptions(w->recentPictureMenu()),
              (QStringList{"1.  b.jpg", "2.  a.jpg", "3.  Runeweave_E.jpg"}));
     QVERIFY(w->recentPictureMenu()->actions().first()->isChecked());
 
     // Choosing entry 2 opens it and moves it to the front.
     w->recentPictureMenu()->actions().at(1)->trigger();
     QCOMPARE(QString::fromStdString(w->workspace().PictureFile), a);
-    QCOMPARE(captions(w->recentPictureMenu()),
+    QCOMPARE(test::menuCaptions(w->recentPictureMenu()),
              (QStringList{"1.  a.jpg", "2.  b.jpg", "3.  Runeweave_E.jpg"}));
     QCOMPARE(value(w, "Files/SourceFile1"), a);
     QCOMPARE(value(w, "Files/SourceFile2"), b);
@@ -130,7 +125,7 @@ class SettingsGuiTest : public QObject {
     // At the next start, a vanished file is dropped and its key deleted.
     QVERIFY(QFile::remove(a));
     w.restart();
-    QCOMPARE(captions(w->recentPictureMenu()), (QStringList{"1.  b.jpg", "2.  Runeweave_E.jpg"}));
+    QCOMPARE(test::menuCaptions(w->recentPictureMenu()), (QStringList{"1.  b.jpg", "2.  Runeweave_E.jpg"}));
     QCOMPARE(QString::fromStdString(w->workspace().PictureFile), b);
     QCOMPARE(w->workspace().SourceBitmap.width(), 512);
   }
@@ -148,10 +143,10 @@ class SettingsGuiTest : public QObject {
     QCOMPARE(w->windowTitle(), QString("Runeweave Pro - letters.txt"));
     QVERIFY(!w->workspace().panel.checked("QuickBox"));
     QCOMPARE(int(w->workspace().TextLines.size()), 2);
-    QCOMPARE(captions(w->recentTextMenu()), (QStringList{"1.  letters.txt", "2.  Lexiweave_E.txt"}));
+    QCOMPARE(test::menuCaptions(w->recentTextMenu()), (QStringList{"1.  letters.txt", "2.  Lexiweave_E.txt"}));
     w->recentTextMenu()->actions().at(1)->trigger();
     QCOMPARE(w->windowTitle(), QString("Runeweave Pro - Lexiweave_E.txt"));
-    QCOMPARE(captions(w->recentTextMenu()), (QStringList{"1.  Lexiweave_E.txt", "2.  letters.txt"}));
+    QCOMPARE(test::menuCaptions(w->recentTextMenu()), (QStringList{"1.  Lexiweave_E.txt", "2.  letters.txt"}));
     QCOMPARE(value(w, "Files/TextFile2"), path);
   }
 };

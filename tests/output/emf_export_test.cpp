@@ -4,8 +4,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "platform/emf_writer.h"
 #include "platform/image_io.h"
 #include "support/external_tools.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -26,9 +25,7 @@ class EmfExportTest : public test::HomeTest {
   std::string path(const std::string& name) const { return (home.path() / name).string(); }
 
   static EmfContents read(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Result<EmfContents> emf = readEmf(bytes);
+    Result<EmfContents> emf = readEmf(test::readFile(file));
     EXPECT_TRUE(emf) << file << ": " << emf.message();
     return emf ? *emf : EmfContents{};
   }

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "platform/image_io.h"
 #include "platform/system_folders.h"
 #include "platform/tiff_io.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -25,12 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::Bytes;
 
 unsigned be16(const Bytes& b, std::size_t at) { return (b.at(at) << 8) | b.at(at + 1); }
 std::uint32_t be32(const Bytes& b, std::size_t at) {
@@ -237,7 +232,7 @@ TEST_F(SavePictureTest, WritesExactlyTheNamedPath) {
   // The format is chosen by the caller; the name is not changed.
   const fs::path file = home.path() / "named.png";
   ASSERT_TRUE(SavePicture(samplePicture(), file.string(), PictureFormat::Jpeg));
-  const Bytes b = fileBytes(file);
+  const Bytes b = test::readFileBytes(file);
   ASSERT_GE(b.size(), 3u);
   EXPECT_EQ(b[0], 0xFF);
   EXPECT_EQ(b[1], 0xD8);
@@ -250,7 +245,7 @@ TEST_F(SavePictureTest, WritesExactlyTheNamedPath) {
 TEST_F(SavePictureTest, JpegHeaderSays300DpiAndQuality95) {
   const fs::path file = home.path() / "pic.jpg";
   ASSERT_TRUE(SavePicture(samplePicture(), file.string(), PictureFormat::Jpeg));
-  const Bytes b = fileBytes(file);
+  const Bytes b = test::readFileBytes(file);
   // SOI, then the JFIF APP0 segment.
   ASSERT_GE(b.size(), 20u);
   ASSERT_EQ(be16(b, 0), 0xFFD8u);
@@ -295,7 +290,7 @@ TEST_F(SavePictureTest, JpegHeaderSays300DpiAndQuality95) {
 TEST_F(SavePictureTest, PngAndBmpCarry300Dpi) {
   const fs::path png = home.path() / "pic.png";
   ASSERT_TRUE(SavePicture(samplePicture(), png.string(), PictureFormat::Png));
-  const Bytes p = fileBytes(png);
+  const Bytes p = test::readFileBytes(png);
   bool found = false;
   for (std::size_t at = 8; at + 8 <= p.size();) {
     const std::uint32_t length = be32(p, at);
@@ -316,7 +311,7 @@ TEST_F(SavePictureTest, PngAndBmpCarry300Dpi) {
 
   const fs::path bmp = home.path() / "pic.bmp";
   ASSERT_TRUE(SavePicture(samplePicture(), bmp.string(), PictureFormat::Bmp));
-  const Bytes m = fileBytes(bmp);
+  const Bytes m = test::readFileBytes(bmp);
   ASSERT_GE(m.size(), 54u);
   EXPECT_EQ(le16(m, 28), 24u);  // bits per pixel
   EXPECT_EQ(le32(m, 38), 11811u);
@@ -326,7 +321,7 @@ TEST_F(SavePictureTest, PngAndBmpCarry300Dpi) {
 TEST_F(SavePictureTest, TiffCarries300DpiInInches) {
   const fs::path file = home.path() / "pic.tiff";
   ASSERT_TRUE(SavePicture(samplePicture(), file.string(), PictureFormat::Tiff));
-  const Bytes b = fileBytes(file);
+  const Bytes b = test::readFileBytes(file);
   ASSERT_GE(b.size(), 8u);
   const bool little = b[0] == 'I';
   ASSERT_TRUE(little || b[0] == 'M');
@@ -420,7 +415,7 @@ TEST_F(SavePictureTest, TiffToolsReadTheResolutionWhenInstalled) {
   ASSERT_TRUE(SavePicture(samplePicture(), file.string(), PictureFormat::Tiff));
   ASSERT_EQ(
       std::system(("tiffinfo '" + file.string() + "' > '" + info.string() + "' 2>&1").c_str()), 0);
-  const Bytes text = fileBytes(info);
+  const Bytes text = test::readFileBytes(info);
   const std::string s(text.begin(), text.end());
   EXPECT_NE(s.find("Resolution: 300, 300 pixels/inch"), std::string::npos) << s;
 }

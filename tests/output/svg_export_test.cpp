@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "output/vector_export.h"
 #include "platform/image_io.h"
 #include "support/external_tools.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -22,11 +21,6 @@ namespace fs = std::filesystem;
 class SvgExportTest : public test::HomeTest {
  protected:
   std::string path(const std::string& name) const { return (home.path() / name).string(); }
-
-  static std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
 
   // Rasterises an SVG at one pixel per unit, or nothing when librsvg's tool is missing.
   std::optional<Bitmap32> render(const std::string& file) {
@@ -54,14 +48,14 @@ TEST_F(SvgExportTest, TilesFollowTheMetafileTiles) {
   for (int k = 1; k <= 4; ++k) {
     const std::string file = path("art_" + std::to_string(k) + ".svg");
     ASSERT_EQ((*files)[k - 1], file);
-    const std::string svg = contents(file);
+    const std::string svg = test::readFile(file);
     // round(400 / 2 + 20) x round(300 / 2 + 20)
     EXPECT_NE(svg.find("width=\"220px\" height=\"170px\""), std::string::npos)
         << svg.substr(0, 300);
   }
   // The only character is drawn on the first tile alone.
-  EXPECT_NE(contents(path("art_1.svg")).find("<use"), std::string::npos);
-  EXPECT_EQ(contents(path("art_3.svg")).find("<use"), std::string::npos);
+  EXPECT_NE(test::readFile(path("art_1.svg")).find("<use"), std::string::npos);
+  EXPECT_EQ(test::readFile(path("art_3.svg")).find("<use"), std::string::npos);
 }
 
 TEST_F(SvgExportTest, ThePictureMatchesTheRaster) {

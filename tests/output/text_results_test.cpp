@@ -4,22 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/workspace.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> pad(int flag, WinColor text, WinColor background, int columns) {
   std::vector<std::string> html;
@@ -102,19 +97,19 @@ class ResultFiles : public test::HomeTest {
 TEST_F(ResultFiles, LinesEndInCrLfIncludingTheLastAsUtf8WithoutBom) {
   const fs::path file = home.path() / "lines.txt";
   ASSERT_TRUE(writeResultLines(file.string(), {"first", "", "\xE2\x96\x91\xC3\xA9", "last"}));
-  EXPECT_EQ(fileBytes(file), "first\r\n\r\n\xE2\x96\x91\xC3\xA9\r\nlast\r\n");
+  EXPECT_EQ(test::readFile(file), "first\r\n\r\n\xE2\x96\x91\xC3\xA9\r\nlast\r\n");
 
   ASSERT_TRUE(writeResultLines(file.string(), {"\xEF\xBB\xBF is not added, x"}));
-  EXPECT_EQ(fileBytes(file), "\xEF\xBB\xBF is not added, x\r\n");
+  EXPECT_EQ(test::readFile(file), "\xEF\xBB\xBF is not added, x\r\n");
   ASSERT_TRUE(writeResultLines(file.string(), {"a"}));
-  EXPECT_EQ(fileBytes(file), "a\r\n");
+  EXPECT_EQ(test::readFile(file), "a\r\n");
 }
 
 TEST_F(ResultFiles, WritingReplacesALongerOldFileWhole) {
   const fs::path file = home.path() / "result.htm";
   ASSERT_TRUE(writeResultLines(file.string(), std::vector<std::string>(200, std::string(80, 'x'))));
   ASSERT_TRUE(writeResultLines(file.string(), {"short"}));
-  EXPECT_EQ(fileBytes(file), "short\r\n");
+  EXPECT_EQ(test::readFile(file), "short\r\n");
   ASSERT_TRUE(writeResultLines(file.string(), {}));
   EXPECT_TRUE(fs::exists(file));
   EXPECT_EQ(fs::file_size(file), 0u);
@@ -172,8 +167,8 @@ TEST_F(ResultFiles, SaveWritesTheMatchingListAndReplacesWithoutAsking) {
     { std::ofstream(txt) << "an older, longer file that must go entirely"; }
     ASSERT_TRUE(SaveText(ws, c.engine, txt.string()));
     ASSERT_TRUE(SaveHTML(ws, c.engine, htm.string()));
-    EXPECT_EQ(fileBytes(txt), c.text);
-    EXPECT_EQ(fileBytes(htm), c.html);
+    EXPECT_EQ(test::readFile(txt), c.text);
+    EXPECT_EQ(test::readFile(htm), c.html);
   }
 }
 
@@ -195,7 +190,7 @@ TEST_F(ResultFiles, SaveIntoThePicturesLibraryGoesToThePicturesFolder) {
   ASSERT_TRUE(SaveHTML(ws, Engine::TextArt, "Pictures/page.htm"));
   const fs::path written = fs::path(ws.folders.PicturesFolder) / "page.htm";
   ASSERT_TRUE(fs::exists(written));
-  EXPECT_EQ(fileBytes(written), "<html>\r\n");
+  EXPECT_EQ(test::readFile(written), "<html>\r\n");
 }
 
 TEST_F(ResultFiles, FoldersToShowFollowTheCurrentFiles) {

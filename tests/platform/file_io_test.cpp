@@ -7,21 +7,16 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace fs = std::filesystem;
 
 namespace rw {
 namespace {
-
-std::string readAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::set<std::string> namesIn(const fs::path& folder) {
   std::set<std::string> names;
@@ -44,10 +39,10 @@ TEST_F(WriteFileAtomicallyTest, WritesANewFileAndReplacesAnOldOne) {
   const fs::path file = dir / "result.txt";
   const std::string first("first\r\nwith a NUL \0 inside\r\n", 28);
   ASSERT_TRUE(writeFileAtomically(file.string(), first));
-  EXPECT_EQ(readAll(file), first);
+  EXPECT_EQ(test::readFile(file), first);
 
   ASSERT_TRUE(writeFileAtomically(file.string(), "short"));
-  EXPECT_EQ(readAll(file), "short");
+  EXPECT_EQ(test::readFile(file), "short");
 
   ASSERT_TRUE(writeFileAtomically(file.string(), ""));
   EXPECT_TRUE(fs::exists(file));
@@ -85,7 +80,7 @@ TEST_F(WriteFileAtomicallyTest, OverAFolderFailsAndLeavesItAsItWas) {
   ASSERT_FALSE(status);
   EXPECT_NE(status.message().find(target.string()), std::string::npos) << status.message();
   EXPECT_TRUE(fs::is_directory(target));
-  EXPECT_EQ(readAll(target / "inside.txt"), "keep");
+  EXPECT_EQ(test::readFile(target / "inside.txt"), "keep");
   EXPECT_EQ(namesIn(dir), std::set<std::string>{"folder.txt"}) << "no temporary file left";
 }
 
@@ -123,7 +118,7 @@ TEST_F(WriteFileAtomicallyTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
   }
   ASSERT_FALSE(status) << "the limit must make the write fail";
   EXPECT_NE(status.message().find(file.string()), std::string::npos) << status.message();
-  EXPECT_EQ(readAll(file), "[old]\nkept=1\n");
+  EXPECT_EQ(test::readFile(file), "[old]\nkept=1\n");
   EXPECT_EQ(namesIn(dir), std::set<std::string>{"settings.ini"}) << "no temporary file left";
 }
 
@@ -134,7 +129,7 @@ TEST_F(WriteFileAtomicallyTest, AcceptsTheLongestNameTheFolderAllows) {
     const fs::path file = dir / name;
     const Status status = writeFileAtomically(file.string(), "long");
     ASSERT_TRUE(status) << length << ": " << status.message();
-    EXPECT_EQ(readAll(file), "long");
+    EXPECT_EQ(test::readFile(file), "long");
     fs::remove(file);
   }
   EXPECT_TRUE(namesIn(dir).empty());

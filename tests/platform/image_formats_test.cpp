@@ -22,27 +22,21 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/image_io.h"
 #include "platform/tiff_io.h"
+#include "support/files.h"
 
 namespace rw {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
 
 fs::path fixture(const std::string& name) { return fs::path(RW_TESTDATA_DIR) / "images" / name; }
-
-Bytes readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 Result<Bitmap32> decode(const Bytes& b) { return readImageMemory(b.data(), b.size(), "memory"); }
 
@@ -194,7 +188,7 @@ TEST(IcoTest, PicksTheEntryWithTheMostPixelsWhateverTheDirectorySays) {
   Bitmap32 wide(300, 2, 0xFF00FF00u);
   const fs::path png = fs::path(::testing::TempDir()) / "rw_ico_entry.png";
   ASSERT_TRUE(writePng(wide, png.string()));
-  const Bytes pngBytes = readBytes(png);
+  const Bytes pngBytes = test::readFileBytes(png);
   fs::remove(png);
   const Bytes ico = buildIco({{buildDib(8, 8, 24, {}, solid(0xFF0000), none), 8},
                               {pngBytes, 0},
@@ -276,7 +270,7 @@ TEST(TiffTest, WrittenTiffReadsBackAndBrokenOnesAreRefused) {
   auto r = readImageFile(path.string());
   ASSERT_TRUE(r) << r.message();
   EXPECT_EQ(*r, b);
-  const Bytes whole = readBytes(path);
+  const Bytes whole = test::readFileBytes(path);
   fs::remove(path);
   for (std::size_t keep : {std::size_t(4), std::size_t(8), whole.size() / 2, whole.size() - 20}) {
     SCOPED_TRACE(keep);
@@ -311,7 +305,7 @@ TEST(TiffTest, HostileHeadersAreRefusedBeforeLibtiffAllocates) {
   Bitmap32 b(8, 8, 0xFF102030u);
   const fs::path path = fs::path(::testing::TempDir()) / "rw_tiff_strips.tif";
   ASSERT_TRUE(writeTiff(b, path.string()));
-  Bytes bytes = readBytes(path);
+  Bytes bytes = test::readFileBytes(path);
   fs::remove(path);
   bool patched = false;
   for (std::size_t i = 8; i + 12 <= bytes.size(); ++i) {
@@ -366,7 +360,7 @@ Bytes exifPayload(int orientation, bool bigEndian) {
 Bytes jpegWithExif(const Bitmap32& picture, const Bytes& payload) {
   const fs::path path = fs::path(::testing::TempDir()) / "rw_exif.jpg";
   EXPECT_TRUE(writeJpeg(picture, path.string(), 98));
-  Bytes jpeg = readBytes(path);
+  Bytes jpeg = test::readFileBytes(path);
   fs::remove(path);
   Bytes segment = {0xff, 0xe1, static_cast<std::uint8_t>((payload.size() + 2) >> 8),
                    static_cast<std::uint8_t>(payload.size() + 2)};
@@ -464,7 +458,7 @@ TEST(ReadImageMemoryTest, DecodesLikeTheFileReaderAndRefusesEmptyInput) {
   for (const char* name : {"palette.png", "cmyk.jpg", "icon.ico", "rgba.tif"}) {
     SCOPED_TRACE(name);
     auto fromFile = readImageFile(fixture(name).string());
-    auto fromMemory = decode(readBytes(fixture(name)));
+    auto fromMemory = decode(test::readFileBytes(fixture(name)));
     ASSERT_TRUE(fromFile) << fromFile.message();
     ASSERT_TRUE(fromMemory) << fromMemory.message();
     EXPECT_EQ(*fromFile, *fromMemory);

@@ -11,13 +11,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 // The fixtures in tests/data/images/ are tiny pictures made once with ImageMagick 6:
 //   colors.ppm = 4 x 2 pixels: red, lime, blue, white / black, #808080, yellow, cyan
@@ -43,18 +43,7 @@ namespace rw {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
+using test::Bytes;
 
 std::set<std::string> folderEntries(const fs::path& folder) {
   std::set<std::string> names;
@@ -158,14 +147,14 @@ TEST_F(ImageIoTest, PngRoundTripKeepsEveryPixelAtEveryCompressionLevel) {
   }
   // An opaque raster is stored without an alpha channel (colour type 2), one with any
   // transparency as RGBA (colour type 6).
-  EXPECT_EQ(readBytes(path("o.png"))[25], 2);
-  EXPECT_EQ(readBytes(path("a.png"))[25], 6);
+  EXPECT_EQ(test::readFileBytes(path("o.png"))[25], 2);
+  EXPECT_EQ(test::readFileBytes(path("a.png"))[25], 6);
 
   // Picture exports drop alpha: the colours stay, every pixel reads back opaque.
   ASSERT_TRUE(writePng(withAlpha, path("x.png"), 300, kFastPngCompression, false));
   auto x = readImageFile(path("x.png"));
   ASSERT_TRUE(x) << x.message();
-  EXPECT_EQ(readBytes(path("x.png"))[25], 2);
+  EXPECT_EQ(test::readFileBytes(path("x.png"))[25], 2);
   for (std::size_t i = 0; i < withAlpha.pixelCount(); ++i)
     ASSERT_EQ(x->data()[i], withAlpha.data()[i] | 0xff000000u) << "pixel " << i;
 }
@@ -182,7 +171,7 @@ TEST_F(ImageIoTest, Bmp32RoundTripKeepsAlphaExactly) {
     ASSERT_TRUE(back) << back.message();
     EXPECT_EQ(*back, *b);
   }
-  const Bytes bytes = readBytes(path("r.bmp"));
+  const Bytes bytes = test::readFileBytes(path("r.bmp"));
   ASSERT_EQ(bytes.size(), 54u + 5 * 9 * 4);
   EXPECT_EQ(bytes[14], 40);  // BITMAPINFOHEADER
   EXPECT_EQ(bytes[28], 32);  // bits per pixel
@@ -216,7 +205,7 @@ TEST_F(ImageIoTest, WritersRecordTheResolution) {
   for (int dpi : {300, 72}) {
     SCOPED_TRACE("dpi " + std::to_string(dpi));
     ASSERT_TRUE(writePng(b, path("d.png"), dpi));
-    const Bytes png = readBytes(path("d.png"));
+    const Bytes png = test::readFileBytes(path("d.png"));
     bool found = false;
     for (std::size_t at = 8; at + 12 <= png.size();) {
       const std::uint32_t length = be32(png, at);
@@ -233,7 +222,7 @@ TEST_F(ImageIoTest, WritersRecordTheResolution) {
     EXPECT_TRUE(found);
 
     ASSERT_TRUE(writeJpeg(b, path("d.jpg"), 95, dpi));
-    const Bytes jpg = readBytes(path("d.jpg"));
+    const Bytes jpg = test::readFileBytes(path("d.jpg"));
     ASSERT_GT(jpg.size(), 20u);
     EXPECT_EQ(jpg[2], 0xff);
     EXPECT_EQ(jpg[3], 0xe0);  // APP0 right after SOI
@@ -243,7 +232,7 @@ TEST_F(ImageIoTest, WritersRecordTheResolution) {
     EXPECT_EQ((jpg[16] << 8) | jpg[17], dpi);
 
     ASSERT_TRUE(writeBmp32(b, path("d.bmp"), dpi));
-    const Bytes bmp = readBytes(path("d.bmp"));
+    const Bytes bmp = test::readFileBytes(path("d.bmp"));
     const std::uint32_t ppm = bmp[38] | (bmp[39] << 8) | (bmp[40] << 16) | (bmp[41] << 24);
     EXPECT_EQ(std::lround(ppm * 0.0254), dpi);
   }
@@ -489,7 +478,7 @@ TEST_F(ImageIoTest, ReadsBmpVariants) {
                    .expected = {0x10112233, 0xff445566}});
   for (const BmpSpec& c : cases) {
     SCOPED_TRACE(c.name);
-    writeBytes(path("v.bmp"), buildBmp(c));
+    test::writeFile(path("v.bmp"), buildBmp(c));
     auto r = readImageFile(path("v.bmp"));
     ASSERT_TRUE(r) << r.message();
     const int w = c.width, h = std::abs(c.height);
@@ -517,17 +506,17 @@ TEST_F(ImageIoTest, TruncatedFilesAreReportedAsDamaged) {
   ASSERT_TRUE(writeBmp32(b, path("t.bmp")));
   ASSERT_TRUE(writeBmp24(b, path("t24.bmp")));
   for (const char* name : {"t.png", "t.jpg", "t.bmp", "t24.bmp"}) {
-    const Bytes whole = readBytes(path(name));
+    const Bytes whole = test::readFileBytes(path(name));
     for (double part : {0.5, 0.9}) {
       SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(part));
       const Bytes cut(whole.begin(),
                       whole.begin() + static_cast<std::ptrdiff_t>(whole.size() * part));
-      writeBytes(path("cut"), cut);
+      test::writeFile(path("cut"), cut);
       expectReadFails(path("cut"), "damaged");
     }
     for (std::size_t keep : {std::size_t(1), std::size_t(2), std::size_t(9), std::size_t(30)}) {
       SCOPED_TRACE(std::string(name) + " cut to " + std::to_string(keep) + " bytes");
-      writeBytes(path("cut"), Bytes(whole.begin(), whole.begin() + keep));
+      test::writeFile(path("cut"), Bytes(whole.begin(), whole.begin() + keep));
       expectReadFails(path("cut"), "damaged");
     }
   }
@@ -543,12 +532,12 @@ TEST_F(ImageIoTest, GarbageAndNonFilesAreRefused) {
   for (const Bytes* magic : {&pngMagic, &jpegMagic, &bmpMagic}) {
     Bytes file = *magic;
     file.insert(file.end(), noise.begin(), noise.end());
-    writeBytes(path("noise"), file);
+    test::writeFile(path("noise"), file);
     expectReadFails(path("noise"), "damaged");
   }
-  writeBytes(path("noise"), noise);
+  test::writeFile(path("noise"), noise);
   expectReadFails(path("noise"), "damaged or not a supported format");
-  writeBytes(path("empty.png"), {});
+  test::writeFile(path("empty.png"), Bytes{});
   expectReadFails(path("empty.png"), "damaged");
   // A JPEG named .png is still read: the content decides.
   ASSERT_TRUE(writeJpeg(smoothRaster(8, 8), path("really_a_jpeg.png")));
@@ -567,7 +556,7 @@ TEST_F(ImageIoTest, ProgressiveJpegIsReadButEndlessScansAreNot) {
   EXPECT_GT(blueOf(r->pixel(8, 15)), 190);
 
   // The last scan repeated 600 times: each repeat costs a pass over the picture.
-  const Bytes file = readBytes(fixture("progressive.jpg"));
+  const Bytes file = test::readFileBytes(fixture("progressive.jpg"));
   std::size_t lastScan = 0;
   for (std::size_t i = 0; i + 1 < file.size(); ++i)
     if (file[i] == 0xff && file[i + 1] == 0xda) lastScan = i;
@@ -577,7 +566,7 @@ TEST_F(ImageIoTest, ProgressiveJpegIsReadButEndlessScansAreNot) {
     hostile.insert(hostile.end(), file.begin() + lastScan, file.end() - 2);
   hostile.push_back(0xff);
   hostile.push_back(0xd9);
-  writeBytes(path("scans.jpg"), hostile);
+  test::writeFile(path("scans.jpg"), hostile);
   expectReadFails(path("scans.jpg"), "progressive scans");
 }
 
@@ -594,26 +583,26 @@ std::uint32_t crc32(const Bytes& data, std::size_t from, std::size_t to) {
 TEST_F(ImageIoTest, OversizedPicturesAreRefusedBeforeDecoding) {
   // BMP headers claiming 100000 x 100000 (10 gigapixels) and a valid-looking 20000 x 20001.
   BmpSpec huge{.width = 100000, .height = 100000, .pixels = Bytes(16, 0)};
-  writeBytes(path("huge.bmp"), buildBmp(huge));
+  test::writeFile(path("huge.bmp"), buildBmp(huge));
   expectReadFails(path("huge.bmp"), "400 megapixels");
   huge.width = 20000;
   huge.height = -20001;
-  writeBytes(path("huge.bmp"), buildBmp(huge));
+  test::writeFile(path("huge.bmp"), buildBmp(huge));
   expectReadFails(path("huge.bmp"), "too large");
   // Exactly at the limit but far too short: refused as damaged without taking 1.6 GB.
   huge.height = 20000;
-  writeBytes(path("short.bmp"), buildBmp(huge));
+  test::writeFile(path("short.bmp"), buildBmp(huge));
   expectReadFails(path("short.bmp"), "damaged");
 
   for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}}) {
     BmpSpec flat{.width = w, .height = h, .pixels = Bytes(16, 0)};
-    writeBytes(path("flat.bmp"), buildBmp(flat));
+    test::writeFile(path("flat.bmp"), buildBmp(flat));
     expectReadFails(path("flat.bmp"), "invalid picture size");
   }
 
   // PNG: a real file whose IHDR is rewritten to 30000 x 30000 with a correct CRC.
   ASSERT_TRUE(writePng(smoothRaster(8, 8), path("p.png")));
-  Bytes png = readBytes(path("p.png"));
+  Bytes png = test::readFileBytes(path("p.png"));
   for (std::size_t at : {std::size_t(16), std::size_t(20)}) {
     png[at] = 0;
     png[at + 1] = 0;
@@ -622,12 +611,12 @@ TEST_F(ImageIoTest, OversizedPicturesAreRefusedBeforeDecoding) {
   }
   const std::uint32_t crc = crc32(png, 12, 29);
   for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-  writeBytes(path("huge.png"), png);
+  test::writeFile(path("huge.png"), png);
   expectReadFails(path("huge.png"), "400 megapixels");
 
   // JPEG: the frame header of a real file rewritten to 30000 x 30000.
   ASSERT_TRUE(writeJpeg(smoothRaster(8, 8), path("j.jpg")));
-  Bytes jpg = readBytes(path("j.jpg"));
+  Bytes jpg = test::readFileBytes(path("j.jpg"));
   bool patched = false;
   for (std::size_t i = 2; i + 9 < jpg.size(); ++i)
     if (jpg[i] == 0xff && jpg[i + 1] == 0xc0) {
@@ -636,7 +625,7 @@ TEST_F(ImageIoTest, OversizedPicturesAreRefusedBeforeDecoding) {
       break;
     }
   ASSERT_TRUE(patched);
-  writeBytes(path("huge.jpg"), jpg);
+  test::writeFile(path("huge.jpg"), jpg);
   expectReadFails(path("huge.jpg"), "400 megapixels");
 }
 
@@ -711,7 +700,7 @@ TEST_F(ImageIoTest, AFailedWriteLeavesTheExistingFileUntouched) {
   for (const WriterCase& w : allWriters()) {
     SCOPED_TRACE(w.name);
     const std::string target = path("result.pic");
-    writeBytes(target, old);
+    test::writeFile(target, old);
     Status s = Status::ok();
     {
       FileSizeLimit limit(64 * 1024);
@@ -720,7 +709,7 @@ TEST_F(ImageIoTest, AFailedWriteLeavesTheExistingFileUntouched) {
     }
     ASSERT_FALSE(s);
     EXPECT_NE(s.message().find("'" + target + "'"), std::string::npos) << s.message();
-    EXPECT_EQ(readBytes(target), old);
+    EXPECT_EQ(test::readFileBytes(target), old);
     EXPECT_EQ(folderEntries(dir_), std::set<std::string>{"result.pic"});
   }
 }
@@ -752,7 +741,7 @@ TEST_F(ImageIoTest, WritingReplacesTheTargetWithOrdinaryPermissions) {
 TEST_F(ImageIoTest, WritingThroughALinkReplacesTheLinkedFile) {
   fs::create_directories(dir_ / "real");
   const Bitmap32 b = randomRaster(6, 5, 11, false);
-  writeBytes(dir_ / "real" / "pic.bmp", {'o', 'l', 'd'});
+  test::writeFile(dir_ / "real" / "pic.bmp", "old");
   fs::create_symlink(dir_ / "real" / "pic.bmp", dir_ / "link.bmp");
   ASSERT_TRUE(writeBmp32(b, path("link.bmp")));
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.bmp"));

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
@@ -12,27 +11,19 @@
 #include "platform/image_io.h"
 #include "platform/tiff_io.h"
 #include "sources/density_mask.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<char>;
 
 std::string image(const std::string& name) { return test::testDataFile("images/" + name); }
-
-Bytes readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
 
 class PictureSourceTest : public test::HomeTest {
  protected:
   std::string file(const std::string& name) const { return (home.path() / name).string(); }
-  void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
   Workspace ws;
 };
 
@@ -165,22 +156,22 @@ TEST_F(PictureSourceTest, AFileThatCannotBeDecodedChangesNothing) {
   std::vector<std::string> broken;
   for (const std::string& whole :
        {file("w.png"), file("w.jpg"), file("w.bmp"), file("w.tif"), image("icon.ico")}) {
-    const Bytes bytes = readBytes(whole);
+    const std::string bytes = test::readFile(whole);
     const std::string name = file(fs::path(whole).filename().string());
     const std::string cut = name + ".cut";
     // An icon cut after its small entries would still give those; cut it inside the first.
     const std::size_t keep = whole.ends_with(".ico") ? 60 : bytes.size() / 3;
-    writeBytes(cut, Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep)));
+    test::writeFile(cut, std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep)));
     broken.push_back(cut);
-    Bytes noise(bytes.begin(), bytes.begin() + 8);
+    std::string noise(bytes.begin(), bytes.begin() + 8);
     for (int i = 0; i < 3000; ++i) noise.push_back(static_cast<char>(rng()));
     const std::string garbage = name + ".garbage";
-    writeBytes(garbage, noise);
+    test::writeFile(garbage, noise);
     broken.push_back(garbage);
   }
-  writeBytes(file("text.png"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c'});
+  test::writeFile(file("text.png"), "not a pic");
   broken.push_back(file("text.png"));
-  writeBytes(file("empty.jpg"), Bytes{});
+  test::writeFile(file("empty.jpg"), "");
   broken.push_back(file("empty.jpg"));
   broken.push_back(file("missing.png"));
   broken.push_back(home.path().string());

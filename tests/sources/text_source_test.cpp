@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/random.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace fs = std::filesystem;
@@ -306,9 +307,7 @@ TEST_F(TextSourceTest, SavingAnEditWritesTheFileOnlyWhenConfirmed) {
 
   // "Yes": the file holds the edit, CR LF after every line, UTF-8 without a byte-order mark.
   ASSERT_TRUE(SaveEditedText(ws, "saved €\nagain", true));
-  std::ifstream in(ws.TextFile, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(bytes, "saved \xE2\x82\xAC\r\nagain\r\n");
+  EXPECT_EQ(test::readFile(ws.TextFile), "saved \xE2\x82\xAC\r\nagain\r\n");
   ASSERT_TRUE(ReadText(ws, ws.TextFile));
   EXPECT_EQ(ws.TextLines, (Lines{U"saved €", U"again"}));
 

@@ -7,10 +7,10 @@
 
 #include "engines/engine.h"
 #include "platform/image_io.h"
-#include "platform/numbers.h"
 #include "platform/resample.h"
 #include "sources/density_mask.h"
 #include "sources/shipped_data.h"
+#include "support/files.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -127,9 +127,8 @@ TEST(ApplyTextureToResultTest, TheTransparencySliderRunsFromTextureToResult) {
   // 166 (the default): Round(F x 166 / 255) + Round(B x 89 / 255) per channel.
   auto mixed = ApplyTextureToResult(result, texture, 10, 166);
   ASSERT_TRUE(mixed);
-  EXPECT_EQ(mixed->pixel(1, 1), argb(255, Round(0xF0 * 166 / 255.0) + Round(0x20 * 89 / 255.0),
-                                     Round(0xA0 * 166 / 255.0) + Round(0x40 * 89 / 255.0),
-                                     Round(0x50 * 166 / 255.0) + Round(0x60 * 89 / 255.0)));
+  // Red 156 + 11, green 104 + 22, blue 52 + 34.
+  EXPECT_EQ(mixed->pixel(1, 1), 0xFFA77E56u);
 }
 
 TEST_F(TexturesTest, ApplyStartsFromTheResultFileEveryTime) {
@@ -167,9 +166,7 @@ TEST_F(TexturesTest, ShippedTexturesAndMasksAreInstalledWithoutReplacingTheUsers
     std::ofstream(ws.folders.TexturesFolder + "/t_paper.jpg") << "the user's own";
   }
   ASSERT_TRUE(InstallShippedData(ws));
-  std::ifstream in(ws.folders.TexturesFolder + "/t_paper.jpg");
-  std::string kept((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(kept, "the user's own");
+  EXPECT_EQ(test::readFile(ws.folders.TexturesFolder + "/t_paper.jpg"), "the user's own");
 
   FillTextureList(ws);
   EXPECT_GE(ws.TextureNames.size(), 6u);
