@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/ink_box.h"
+
 namespace rw {
 namespace {
 
@@ -15,11 +17,7 @@ constexpr Color32 kWhite = 0xFFFFFFFFu;
 constexpr Color32 kBlack = 0xFF000000u;
 constexpr Color32 kRed = 0xFFFF0000u;
 
-int countColour(const Bitmap32& b, Color32 c) {
-  int n = 0;
-  for (std::size_t i = 0; i < b.pixelCount(); ++i) n += b.data()[i] == c;
-  return n;
-}
+using test::countColour;
 
 struct LayerSpec {
   Color32 color;

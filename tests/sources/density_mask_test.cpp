@@ -8,6 +8,7 @@
 #include "engines/text_mosaic.h"
 #include "platform/image_io.h"
 #include "sources/picture_source.h"
+#include "support/ink_box.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 constexpr Color32 kWhite = 0xFFFFFFFFu;
 constexpr Color32 kBlack = 0xFF000000u;
 
-int countColour(const Bitmap32& b, Color32 c) {
-  int n = 0;
-  for (std::size_t i = 0; i < b.pixelCount(); ++i) n += b.data()[i] == c;
-  return n;
-}
+using test::countColour;
 
 class DensityMaskTest : public test::HomeTest {
  protected:

@@ -36,6 +36,13 @@ InkBox inkBox(const Bitmap32& picture, Match ink) {
   return box;
 }
 
+// How many pixels are exactly `colour`.
+inline int countColour(const Bitmap32& picture, Color32 colour) {
+  int n = 0;
+  for (std::size_t i = 0; i < picture.pixelCount(); ++i) n += picture.data()[i] == colour;
+  return n;
+}
+
 // Pixels that differ from the paper colour.
 inline InkBox inkOf(const Bitmap32& picture, Color32 paper = 0xFFFFFFFFu) {
   return inkBox(picture, [paper](Color32 c) { return c != paper; });
