@@ -20,5 +20,5 @@ $SUDO apt-get install -y --no-install-recommends \
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libavutil-dev \
   libcurl4-openssl-dev libsimpleini-dev \
   qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins xvfb xauth \
-  imagemagick libimage-exiftool-perl poppler-utils librsvg2-bin \
+  xdg-utils imagemagick libimage-exiftool-perl poppler-utils librsvg2-bin \
   python3 python3-pil python3-wordcloud time jp2a chafa caca-utils

@@ -130,6 +130,7 @@ bool MainWindow::runInBackground(const QString& title, std::function<void(GuiRun
                                  std::function<void()> done) {
   if (engineBusy()) return false;
   ShowProgressWindow(title, 0);
+  statusPanel_->setText(title.trimmed() + "...");
   auto* ctx = new GuiRunContext(this);
   ctx->resetContinue();  // opening the progress window sets ContinueFlag
   ctx->setHook(runHook_);

@@ -117,7 +117,9 @@ MainWindow::MainWindow(QWidget* parent)
     if (!ok) return std::nullopt;
     return name;
   };
-  openFile_ = [](const std::string& path) { (void)openWithDesktop(path); };
+  openFile_ = [this](const std::string& path) {
+    if (Status s = openWithDesktop(path); !s) showError(qs(s.message()));
+  };
   warn_ = [this](const QString& message) {
     QMessageBox::warning(this, text(290), message);
   };

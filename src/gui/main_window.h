@@ -120,7 +120,8 @@ class MainWindow : public QMainWindow {
   void SaveEditedText();
   TextEditorWindow* textEditor() const;
   void SetProgressStatus(const QString& text);
-  bool savePicture(const QString& path);
+  bool savePicture(const QString& path);  // the result the visible viewer shows
+  const Bitmap32& visibleResult() const;
   void showError(const QString& message);
   void setStatusText(const QString& text);
   QString text(int number) const;
@@ -219,6 +220,7 @@ class MainWindow : public QMainWindow {
   void onPanelChanged(std::string_view name);
   void SelectPage();
   void MatchBoxChange();
+  void hideMaskTab();
   void SetWorkspaceColor();
   void SetFont();
   void updateFontLabel(int labelPoints);

@@ -209,7 +209,7 @@ void MainWindow::LoadLanguageFile() {
   for (int n = txt::MatchItemsFirst; n < txt::MatchItemsFirst + 4; ++n) items << text(n);
   view_->setListItems("MatchBox", items);
   ws_.panel.setValue("MatchBox", 0);
-  tabs_->setTabVisible(MaskTab, false);
+  hideMaskTab();
   ws_.panel.setText("ASCIIText", ws_.LanguageText[178]);
   ws_.panel.setText("WordEdit", ws_.LanguageText[28]);
 

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -102,7 +103,7 @@ void MainWindow::onPanelChanged(std::string_view name) {
     if (ws_.InterfaceReady) {
       MatchBoxChange();
     } else if (ws_.panel.value("MatchBox") != 3) {
-      tabs_->setTabVisible(MaskTab, false);
+      hideMaskTab();
     }
     return;
   }
@@ -181,8 +182,14 @@ void MainWindow::MatchBoxChange() {
     tabs_->setTabVisible(MaskTab, true);
     ChangeViewerTab(MaskTab);
   } else {
-    tabs_->setTabVisible(MaskTab, false);
+    hideMaskTab();
   }
+}
+
+void MainWindow::hideMaskTab() {
+  // Hiding the page shown would let the tab bar fall onto its neighbour, the movie page.
+  if (currentViewerPage() == MaskTab) ChangeViewerTab(MosViewerTab);
+  tabs_->setTabVisible(MaskTab, false);
 }
 
 void MainWindow::ShowDate() {
@@ -271,9 +278,12 @@ void MainWindow::SetFont() {
   initial.setBold(ws_.ArtFont.bold);
   initial.setItalic(ws_.ArtFont.italic);
   initial.setUnderline(ws_.ArtFont.underline);
+  // A face such as Arial is known here only through its metric-compatible stand-in; the
+  // dialog lists real families, so it opens on the one that will be drawn.
+  initial.setFamily(QFontInfo(initial).family());
   bool ok = false;
   const QFont chosen = QFontDialog::getFont(&ok, initial, this, text(txt::ChooseArtFont));
-  if (!ok) return;
+  if (!ok || chosen == initial) return;  // OK without changes keeps the face as it was named
   ws_.ArtFont.face = ss(chosen.family());
   ws_.ArtFont.size = std::max(1, chosen.pointSize());
   ws_.ArtFont.bold = chosen.bold();

@@ -77,8 +77,13 @@ namespace rw {
 
 // --- Saving ------------------------------------------------------------------------------
 
+const Bitmap32& MainWindow::visibleResult() const {
+  // What the visible viewer shows, whichever panel is open over it.
+  return ws_.result(static_cast<Engine>(currentViewerPage() + 1)).picture;
+}
+
 bool MainWindow::savePicture(const QString& path) {
-  const Bitmap32& picture = ws_.activeResult().picture;
+  const Bitmap32& picture = visibleResult();
   if (picture.empty()) {
     showError(text(txt::NoResult));
     return false;
@@ -105,6 +110,7 @@ bool MainWindow::savePicture(const QString& path) {
 
 void MainWindow::saveResult() {
   if (engineBusy()) return;
+  if (visibleResult().empty()) return showError(text(txt::NoResult));  // before asking a name
   const QString filter = text(txt::PngFilter) + ";;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;TIFF (*.tif *.tiff)";
   const QString suggested = qs(ws_.folders.PicturesFolder) + "/Runewoven.png";
   const QString path = QFileDialog::getSaveFileName(this, text(txt::SavePictureAs), suggested, filter);

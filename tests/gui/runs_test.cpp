@@ -172,6 +172,26 @@ class RunsTest : public QObject {
     QVERIFY(w->savePicture(file));
     QImage saved(file + ".png");
     QCOMPARE(saved.size(), w->viewer(MosViewerTab)->image().size());
+
+    // The word panel opened over the mosaic: the picture saved is still the one on show.
+    w->ChangeTab(2);
+    QCOMPARE(w->currentViewerPage(), int(MosViewerTab));
+    QVERIFY(w->savePicture(w.home->path() + "/out/again.png"));
+    QCOMPARE(QImage(w.home->path() + "/out/again.png").size(), saved.size());
+    // A viewer with nothing on it has nothing to save.
+    w->ChangeViewerTab(WordViewerTab);
+    QVERIFY(!w->savePicture(w.home->path() + "/out/word.png"));
+    QCOMPARE(w.errors.size(), 2);
+  }
+
+  void leavingTheDensityMaskStaysOnTheMosaicViewer() {
+    test::TestWindow w;
+    Panel& panel = w->workspace().panel;
+    panel.setValue("MatchBox", 3);
+    QCOMPARE(w->currentViewerPage(), int(MaskTab));
+    panel.setValue("MatchBox", 0);
+    QCOMPARE(w->currentViewerPage(), int(MosViewerTab));
+    QVERIFY(w->zoomPanel()->isVisibleTo(w.window.get()));
   }
 };
 
