@@ -87,6 +87,14 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
 
   auto run = std::make_shared<std::optional<Result<EngineRun>>>();
   const EngineStart start = def->start;
+  // The picture grows in its viewer while the run goes on.
+  RasterViewer* viewer = viewers_[def->viewerTab];
+  previewShown_ = false;
+  previewSink_ = [this, viewer](const QImage& preview) {
+    viewer->setImage(preview);
+    if (!previewShown_) SetZoom();
+    previewShown_ = true;
+  };
   return runInBackground(
       text(def->progressTitle),
       [this, run, start, outputs](GuiRunContext& ctx) {
@@ -143,6 +151,10 @@ bool MainWindow::runInBackground(const QString& title, std::function<void(GuiRun
   });
   connect(ctx, &GuiRunContext::statusChanged, this, &MainWindow::SetProgressStatus);
   connect(progress_, &ProgressWindow::cancelRequested, ctx, [ctx] { ctx->cancel(); });
+  ctx->watchRaster(&ws_.ResultBitmap);
+  connect(ctx, &GuiRunContext::previewReady, this, [this](const QImage& preview) {
+    if (previewSink_) previewSink_(preview);
+  });
   runContext_ = ctx;
   applyBusyState(true);
 
@@ -156,6 +168,7 @@ bool MainWindow::runInBackground(const QString& title, std::function<void(GuiRun
     if (runContext_ != nullptr) runContext_->deleteLater();
     runContext_ = nullptr;
     applyBusyState(false);
+    previewSink_ = nullptr;
     done();
   });
   runThread_->start();

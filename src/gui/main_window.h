@@ -310,6 +310,8 @@ class MainWindow : public QMainWindow {
   QThread* runThread_ = nullptr;
   GuiRunContext* runContext_ = nullptr;
   GuiRunContext::Hook runHook_;
+  std::function<void(const QImage&)> previewSink_;  // where the running engine's picture shows
+  bool previewShown_ = false;
 
   std::function<bool(const QString&)> confirm_;
   std::function<void(const QString&)> showError_;

@@ -6,6 +6,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace rw {
 
 ProgressWindow::ProgressWindow(const QString& caption, const QString& title,
@@ -69,6 +71,37 @@ void ProgressWindow::closeEvent(QCloseEvent* event) {
   // The window has no close box; a close from the window manager counts as Cancel.
   if (!closingByProgram_) emit cancelRequested();
   QDialog::closeEvent(event);
+}
+
+namespace {
+
+// Four pictures a second keep the view alive at no measurable cost to the run.
+constexpr auto kPreviewInterval = std::chrono::milliseconds(250);
+constexpr int kPreviewLongSide = 1280;
+
+// Every n-th pixel of every n-th row: a cheap reduced copy for the view while the run goes on.
+QImage reducedCopy(const Bitmap32& raster) {
+  const int step = std::max(1, (std::max(raster.width(), raster.height()) + kPreviewLongSide - 1) /
+                                   kPreviewLongSide);
+  QImage out((raster.width() + step - 1) / step, (raster.height() + step - 1) / step,
+             QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    const Color32* in = raster.row(y * step);
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) line[x] = in[x * step] | 0xFF000000u;
+  }
+  return out;
+}
+
+}  // namespace
+
+void GuiRunContext::processEvents() {
+  if (hook_) hook_(*this);
+  if (raster_ == nullptr || raster_->empty()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastPreview_ < kPreviewInterval) return;
+  lastPreview_ = now;
+  emit previewReady(reducedCopy(*raster_));
 }
 
 }  // namespace rw

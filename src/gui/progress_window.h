@@ -3,13 +3,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "app/run_context.h"
+#include "platform/bitmap32.h"
 
 class QLabel;
 class QProgressBar;
@@ -64,20 +67,24 @@ class GuiRunContext : public QObject, public RunContext {
   void setStatus(const std::string& status) override {
     emit statusChanged(QString::fromStdString(status));
   }
-  // A worker thread has no events to process; tests use the hook to hold a run mid-way.
-  void processEvents() override {
-    if (hook_) hook_(*this);
-  }
+  // A worker thread has no events to process: it hands the window a reduced copy of the
+  // picture so far now and then; tests use the hook to hold a run mid-way.
+  void processEvents() override;
   void setHook(Hook hook) { hook_ = std::move(hook); }
+  // The raster the engine draws into; read only from the engine's thread, between rows.
+  void watchRaster(const Bitmap32* raster) { raster_ = raster; }
   int position() const { return position_.load(std::memory_order_relaxed); }
 
  signals:
   void maximumChanged(int maximum);
   void positionChanged(int position);
   void statusChanged(const QString& status);
+  void previewReady(const QImage& preview);
 
  private:
   Hook hook_;
+  const Bitmap32* raster_ = nullptr;
+  std::chrono::steady_clock::time_point lastPreview_ = std::chrono::steady_clock::now();
   std::atomic<int> position_{0};
 };
 

@@ -8,7 +8,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <thread>
 
 #include "gui/raster_viewer.h"
 #include "gui_test_support.h"
@@ -108,6 +112,29 @@ class RunsTest : public QObject {
     QVERIFY(!QFileInfo::exists(rowText(w)));     // the row text only after a full run
     QCOMPARE(sizeLabel(w), before);              // nor the statistics
     QVERIFY(!w->engineBusy());
+  }
+
+  void thePictureGrowsInItsViewerWhileTheRunGoesOn() {
+    test::TestWindow w;
+    // The first row waits long enough for a view to be due; the second holds the run.
+    auto rows = std::make_shared<std::atomic<int>>(0);
+    test::Gate gate;
+    GuiRunContext::Hook hold = gate.hook();
+    w->setRunHook([rows, hold](GuiRunContext& run) {
+      if (run.position() <= 0) return;
+      const int row = ++*rows;
+      if (row == 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      if (row >= 2) hold(run);
+    });
+    QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
+    QVERIFY(!w->viewer(MosViewerTab)->hasImage());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
+    QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
+    QTRY_VERIFY(w->viewer(MosViewerTab)->hasImage());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(w->statusBarPanel("StatusPanel")->text().endsWith("..."));
+    gate.release();
+    QVERIFY(finished.wait(60000));
   }
 
   void escapeStopsTheRunAndLeavesTheWindowToItsEnd() {
