@@ -23,4 +23,8 @@ void PlacedList::clear() {
   dropped_ = 0;
 }
 
+void PlacedList::truncate(std::size_t count) {
+  if (count < entries_.size()) entries_.resize(count);
+}
+
 }  // namespace rw

@@ -31,6 +31,8 @@ class PlacedList {
   // run keeps bounded memory and the exports can say that the list is incomplete.
   void RecordPlaced(int x, int y, int angle, std::u32string text, int size, WinColor color);
   void clear();
+  // Keeps the first `count` records.
+  void truncate(std::size_t count);
 
   std::size_t PlacedCount() const { return entries_.size(); }
   std::size_t droppedCount() const { return dropped_; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/crazy_state.h"
 #include "app/language_texts.h"
 #include "app/panel.h"
 #include "app/placed_list.h"
@@ -106,6 +107,9 @@ class Workspace {
   int PenX = 0;
   int PenY = 0;
 
+  // The crazy characters' canvas and drawing state (PaintTool and the pen are shared).
+  CrazyState crazy;
+
   // Textures: file names found in TexturesFolder, the selected one (1-based) and its
   // preview picture (grey when BlackWhiteBox is ticked) with its zoom in percent.
   std::vector<std::string> TextureNames;
@@ -130,6 +134,8 @@ class Workspace {
   std::array<int, 81> ProjectValues{};
   PlacedList placed;  // what the running engine draws; its result keeps it afterwards
   RandomGenerator random;
+  // Set with a fixed seed (--seed, tests): runs then never reseed the generator from the clock.
+  bool RandomFixed = false;
 
   EngineResult& result(Engine e) { return results_[static_cast<std::size_t>(e) - 1]; }
   const EngineResult& result(Engine e) const { return results_[static_cast<std::size_t>(e) - 1]; }

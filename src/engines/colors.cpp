@@ -1,5 +1,8 @@
 #include "engines/colors.h"
 
+#include <algorithm>
+
+#include "platform/numbers.h"
 
 namespace rw {
 
@@ -20,5 +23,13 @@ std::string ColorToHex(WinColor c) {
 }
 
 std::string Color32ToHex(Color32 c) { return ColorToHex(Color32ToColor(c)); }
+
+Hsv99 hsv99Of(Color32 c) {
+  auto scaled = [](int level) { return Round(level / 255.0 * 99.0); };
+  const int r = scaled(redOf(c)), g = scaled(greenOf(c)), b = scaled(blueOf(c));
+  const int mx = std::max({r, g, b});
+  const int mn = std::min({r, g, b});
+  return {mx == 0 ? 0 : (mx - mn) * 99 / mx, mx};
+}
 
 }  // namespace rw

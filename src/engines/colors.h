@@ -29,4 +29,12 @@ constexpr int lightnessOf(Color32 c) {
   return (mx + mn) >> 1;
 }
 
+// Saturation and brightness of a colour with every channel first scaled to 0..99
+// (Round(c / 255 x 99)): V the largest, S = (largest - smallest) x 99 div largest.
+struct Hsv99 {
+  int S = 0;
+  int V = 0;
+};
+Hsv99 hsv99Of(Color32 c);
+
 }  // namespace rw

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engines/ascii_art.h"
+#include "engines/crazy_characters.h"
 #include "engines/text_art.h"
 #include "engines/text_mosaic.h"
 #include "engines/word_art.h"
@@ -14,7 +15,7 @@ namespace {
 // Language texts of the Start button captions and progress titles.
 constexpr int kStartMosaic = 4, kStartDraw = 247, kStartAscii = 248, kStartCrazy = 249,
               kStartMovie = 252, kStartWord = 253;
-constexpr int kMosaicTitle = 200, kAsciiTitle = 199, kWordTitle = 232;
+constexpr int kMosaicTitle = 200, kAsciiTitle = 199, kWordTitle = 232, kCrazyTitle = 231;
 
 constexpr std::array kEngines = {
     EngineDef{Engine::TextMosaic, PanelPage::Mosaic, 0, "mosaic",
@@ -37,9 +38,13 @@ constexpr std::array kEngines = {
               "of small characters, as a picture, plain text and HTML",
               nullptr, "text32~.bmp", nullptr, 0, 0, true, false, true, Engine::DensityMask,
               &StartWordText},
-    EngineDef{Engine::Crazy, PanelPage::Crazy, 4, "crazy", "crazy characters", nullptr,
-              "crazyimg~.bmp", nullptr, kStartCrazy, 0, false, true, false, Engine::Crazy,
-              nullptr},
+    EngineDef{Engine::Crazy, PanelPage::Crazy, 4, "crazy",
+              "crazy characters: random characters scattered over the picture on a\n"
+              "jittered grid, sized, turned, coloured and shaded by the Crazy page's\n"
+              "sliders; the picture shows the drawing at --set TransBar=N over the\n"
+              "picture (0: the drawing alone)",
+              nullptr, "crazyimg~.bmp", nullptr, kStartCrazy, kCrazyTitle, false, true, false,
+              Engine::Crazy, &StartCrazyArt},
     EngineDef{Engine::Draw, PanelPage::Draw, 5, "draw", "draw art", nullptr, "drawimg~.bmp",
               nullptr, kStartDraw, 0, true, true, false, Engine::Draw, nullptr},
     EngineDef{Engine::Movie, PanelPage::Video, 6, "movie", "movie mosaic", nullptr, nullptr,

@@ -50,6 +50,34 @@ Point rotatedTopLeft(double cx, double cy, double radians, int w, int h) {
   return {Round(cx - (c * w / 2.0 - s * h / 2.0)), Round(cy - (s * w / 2.0 + c * h / 2.0))};
 }
 
+CanvasTextOrigin rotatedCanvasTextOrigin(int angle, int cx, int cy, int w, int h,
+                                         RightAngleTest test) {
+  const int degrees = test == RightAngleTest::Trunc ? angle / 10 : Round(angle / 10.0);
+  // An exact right angle is avoided, as on the raster.
+  if (degrees % 90 == 0) angle += 1;
+  const Point at = rotatedTopLeft(cx, cy, angle / 1800.0 * std::numbers::pi, w, h);
+  return {at.x, at.y, angle};
+}
+
+CanvasRect DrawRotatedCanvasText(Bitmap32& raster, TextRenderer& text, const FontSpec& font,
+                               int angle, int cx, int cy, std::u32string_view s, bool italic,
+                               bool bold) {
+  FontSpec f = font;
+  f.bold = bold;
+  f.italic = italic;
+  const int w = text.textWidth(f, s);
+  const int h = text.textHeight(f);
+  const CanvasTextOrigin at = rotatedCanvasTextOrigin(angle, cx, cy, w, h, RightAngleTest::Trunc);
+  const WinColor c = f.color;
+  const Color32 color = argb(255, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  text.drawRotated(raster, f, at.x, at.y, s, at.angle, false, color);
+  // Turned about its centre, the text stays within half its diagonal of it; italic slant
+  // and overhanging glyphs get a margin of one em.
+  const int reach = static_cast<int>(std::ceil(std::hypot(w, h) / 2.0)) + emPixels(f.size) + 2;
+  return {std::max(0, cx - reach), std::max(0, cy - reach),
+          std::min(raster.width(), cx + reach + 1), std::min(raster.height(), cy + reach + 1)};
+}
+
 void DrawRotatedText(Bitmap32& raster, TextRenderer& text, const FontSpec& font, int angle, int cx,
                      int cy, bool highQuality, std::u32string_view s, bool italic, bool bold) {
   // An exact right angle is avoided on the aliased path.

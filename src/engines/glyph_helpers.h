@@ -10,6 +10,7 @@
 #include "app/random.h"
 #include "platform/bitmap32.h"
 #include "platform/font.h"
+#include "platform/layered_canvas.h"
 
 namespace rw {
 
@@ -33,6 +34,28 @@ struct Point {
   int y = 0;
 };
 Point rotatedTopLeft(double cx, double cy, double radians, int w, int h);
+
+// Which whole-degree test decides that an angle is a right angle, to be nudged by 0.1
+// degree: truncation on bitmap and PDF canvases, rounding on metafile canvases.
+enum class RightAngleTest { Trunc, Round };
+
+struct CanvasTextOrigin {
+  int x = 0;  // top-left point of the turned text
+  int y = 0;
+  int angle = 0;  // tenths of a degree, after the right-angle nudge
+};
+
+// The arithmetic of DrawRotatedCanvasText: text of w x h pixels centred on (cx, cy), turned
+// clockwise by `angle` tenths of a degree about the returned top-left point.
+CanvasTextOrigin rotatedCanvasTextOrigin(int angle, int cx, int cy, int w, int h,
+                                         RightAngleTest test);
+
+// DrawRotatedCanvasText on a raster: `s` centred on (cx, cy), turned by `angle` tenths,
+// drawn aliased in the font's colour with the bitmap canvas's right-angle test. Returns the
+// pixels it may have touched (clipped to the raster).
+CanvasRect DrawRotatedCanvasText(Bitmap32& raster, TextRenderer& text, const FontSpec& font,
+                               int angle, int cx, int cy, std::u32string_view s, bool italic,
+                               bool bold);
 
 // A word of about `targetWidth` pixels: lines of `lines` taken in the order of
 // `linesByLength` (positions 1..last), with some randomness around the fitting position.

@@ -52,15 +52,6 @@ std::vector<Tile> cutIntoTiles(int width, int height, int n, int padX, int padY,
   return tiles;
 }
 
-CanvasTextOrigin rotatedCanvasTextOrigin(int angle, int cx, int cy, int w, int h,
-                                         RightAngleTest test) {
-  const int degrees = test == RightAngleTest::Trunc ? angle / 10 : Round(angle / 10.0);
-  // An exact right angle is avoided, as on the raster.
-  if (degrees % 90 == 0) angle += 1;
-  const Point at = rotatedTopLeft(cx, cy, angle / 1800.0 * std::numbers::pi, w, h);
-  return {at.x, at.y, angle};
-}
-
 std::optional<TextRun> placeOnTile(const VectorArt& art, const TPlaced& record, const Tile& tile,
                                    RightAngleTest test, TextRenderer& metrics) {
   if (!(tile.x0 <= record.X && record.X < tile.xLimit && tile.y0 <= record.Y &&

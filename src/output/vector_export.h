@@ -13,6 +13,7 @@
 #include "app/placed_list.h"
 #include "app/run_context.h"
 #include "app/workspace.h"
+#include "engines/glyph_helpers.h"
 #include "platform/font.h"
 #include "platform/result.h"
 
@@ -54,21 +55,6 @@ struct Tile {
 // n below 1 gives no tiles.
 std::vector<Tile> cutIntoTiles(int width, int height, int n, int padX, int padY,
                                bool padsTakeCharacters);
-
-// Which whole-degree test decides that an angle is a right angle, to be nudged by 0.1
-// degree: truncation on bitmap and PDF canvases, rounding on metafile canvases.
-enum class RightAngleTest { Trunc, Round };
-
-struct CanvasTextOrigin {
-  int x = 0;  // top-left point of the turned text
-  int y = 0;
-  int angle = 0;  // tenths of a degree, after the right-angle nudge
-};
-
-// The arithmetic of DrawRotatedCanvasText: text of w x h pixels centred on (cx, cy), turned
-// clockwise by `angle` tenths of a degree about the returned top-left point.
-CanvasTextOrigin rotatedCanvasTextOrigin(int angle, int cx, int cy, int w, int h,
-                                         RightAngleTest test);
 
 // One record as it is drawn on a tile.
 struct TextRun {

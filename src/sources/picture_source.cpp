@@ -64,6 +64,7 @@ Status adoptPicture(Workspace& ws, const std::string& path, Result<Bitmap32> dec
   // Every engine resamples its colour map from SourceBitmap when it starts; a copy made
   // here would only cost a picture's worth of memory.
   ws.ColorMapBitmap.release();
+  ws.crazy.pictureOpened();
   InitiateSmartMask(ws);
   return Status::ok();
 }

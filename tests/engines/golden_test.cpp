@@ -88,6 +88,7 @@ TEST_P(GoldenTest, ResultMatchesItsFingerprint) {
   ws.resolveFolders();
   ws.KeepPreview = false;
   ws.random.seed(c.seed);
+  ws.RandomFixed = true;
   ASSERT_TRUE(OpenPicture(ws, test::shippedDataFile("samples/Runeweave_E.jpg")).isOk());
   ws.TextFile = test::shippedDataFile("samples/Lexiweave_E.txt");
   if (c.engine == Engine::Word) {
@@ -133,6 +134,9 @@ const GoldenCase kGoldenCases[] = {
     {"AsciiCharacters", Engine::Ascii, 21, {{"SizeBar2", 10}}, {"391966841405a39d", "2acd8e7f8d070951", "bf75b62a6f60cd87"}},
     {"AsciiBlocks", Engine::Ascii, 22, {{"SizeBar2", 10}, {"BlokBox", 1}}, {"d5793d0569a99b8a", "cbf29ce484222325", "3af5017f1f2f48cd"}},
     {"WordArt", Engine::Word, 31, {{"SizeBar3", 10}}, {"fab3da9ba45e506f", "313f9ca8e6927cf3", "cbf29ce484222325"}},
+    {"CrazyCharacters", Engine::Crazy, 51,
+     {{"SizeVariationBar", 60}, {"AngleVariationBar", 30}, {"CBShade", 1}, {"TransBar", 40}},
+     {"0186c95033f3f0d5", "80617962cf980b96", "cbf29ce484222325"}},
     {"TextArt", Engine::TextArt, 41, {{"MacroSizeBar", 14}, {"MicroSizeBar", 6}}, {"f851958a4d3748cb", "12dfa11eed9d7f87", "19ac16a7c9f23a92"}},
 };
 
