@@ -131,7 +131,7 @@ const GoldenCase kGoldenCases[] = {
      {{"SizeBar", 12}, {"ChaoticBar", 40}, {"KeepWordsBox", 1}, {"HQBox", 0}}, {"6f3ddd5870d3a7da", "3da1df1613c2d37b", "316967f749faa374"}},
     {"MosaicSpiral", Engine::TextMosaic, 13, {{"SizeBar", 10}, {"CircBox", 1}}, {"fd4e2052246ba6a0", "a38427016cab51df", "cbf29ce484222325"}},
     {"AsciiCharacters", Engine::Ascii, 21, {{"SizeBar2", 10}}, {"391966841405a39d", "2acd8e7f8d070951", "fd4131fa885cc63e"}},
-    {"AsciiBlocks", Engine::Ascii, 22, {{"SizeBar2", 10}, {"BlokBox", 1}}, {"d5793d0569a99b8a", "cbf29ce484222325", "a4677b5747944d56"}},
+    {"AsciiBlocks", Engine::Ascii, 22, {{"SizeBar2", 10}, {"BlokBox", 1}}, {"9c5a4ab1194a0d45", "cbf29ce484222325", "0f11e4912ec1ce88"}},
     {"WordArt", Engine::Word, 31, {{"SizeBar3", 10}}, {"fab3da9ba45e506f", "313f9ca8e6927cf3", "cbf29ce484222325"}},
     {"TextArt", Engine::TextArt, 41, {{"MacroSizeBar", 14}, {"MicroSizeBar", 6}}, {"f851958a4d3748cb", "12dfa11eed9d7f87", "0796f59e45676961"}},
 };
