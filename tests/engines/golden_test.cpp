@@ -128,7 +128,7 @@ TEST_P(GoldenTest, ResultMatchesItsFingerprint) {
 const GoldenCase kGoldenCases[] = {
     {"MosaicRows", Engine::TextMosaic, 11, {{"SizeBar", 10}}, {"f51d9adb19467b92", "2b79d6b7d6c3d6fb", "ba003a2a4bb1b4ec"}},
     {"MosaicChaoticKeepWords", Engine::TextMosaic, 12,
-     {{"SizeBar", 12}, {"ChaoticBar", 40}, {"KeepWordsBox", 1}, {"HQBox", 0}}, {"6f3ddd5870d3a7da", "3da1df1613c2d37b", "316967f749faa374"}},
+     {{"SizeBar", 12}, {"ChaoticBar", 40}, {"WordBox", 1}, {"HQBox", 0}}, {"4a707ad6e756bd8b", "75d7264ae589a3fc", "e45a1f891b249d43"}},
     {"MosaicSpiral", Engine::TextMosaic, 13, {{"SizeBar", 10}, {"CircBox", 1}}, {"fd4e2052246ba6a0", "a38427016cab51df", "cbf29ce484222325"}},
     {"AsciiCharacters", Engine::Ascii, 21, {{"SizeBar2", 10}}, {"391966841405a39d", "2acd8e7f8d070951", "fd4131fa885cc63e"}},
     {"AsciiBlocks", Engine::Ascii, 22, {{"SizeBar2", 10}, {"BlokBox", 1}}, {"9c5a4ab1194a0d45", "cbf29ce484222325", "0f11e4912ec1ce88"}},
