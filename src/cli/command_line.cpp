@@ -11,6 +11,7 @@
 #include "output/vector_export.h"
 #include "platform/image_io.h"
 #include "sources/picture_source.h"
+#include "sources/sample_text.h"
 #include "sources/shipped_data.h"
 #include "sources/text_source.h"
 #include "sources/web_text.h"
@@ -85,10 +86,6 @@ Status TextResultOptions::stage(OutputFiles& out, const EngineResult& result) co
 
 std::string samplePicturePath(const Workspace& ws) {
   return ws.folders.ShippedDataFolder + "/samples/Runeweave_E.jpg";
-}
-
-std::string sampleTextPath(const Workspace& ws) {
-  return ws.folders.ShippedDataFolder + "/samples/Lexiweave_E.txt";
 }
 
 Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
@@ -170,7 +167,7 @@ Status prepareWorkspace(Workspace& ws, const CommonOptions& options,
   const std::string picture = options.picture.value_or(samplePicturePath(ws));
   if (Status s = openPicture ? openPicture(ws, picture) : OpenPicture(ws, picture); !s) return s;
 
-  ws.TextFile = options.text.value_or(sampleTextPath(ws));
+  ws.TextFile = options.text.value_or(sampleTextFile(ws));
   return ReadText(ws, ws.TextFile);
 }
 

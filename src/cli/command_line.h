@@ -66,8 +66,7 @@ struct TextResultOptions {
   Status stage(OutputFiles& out, const EngineResult& result) const;
 };
 
-// Where the shipped samples are.
+// Where the shipped sample picture is.
 std::string samplePicturePath(const Workspace& ws);
-std::string sampleTextPath(const Workspace& ws);
 
 }  // namespace rw

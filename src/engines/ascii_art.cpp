@@ -134,6 +134,13 @@ namespace {
 
 int lightness(Color32 p) { return lightnessOf(p); }
 
+// The colour a block glyph's ink takes from a sample; white ink would vanish on the glyph
+// strip's white, so it stays black.
+Color32 blockInk(Color32 sample, bool blackAndWhite) {
+  const Color32 opaque = sample | 0xFF000000u;
+  return blackAndWhite || opaque == 0xFFFFFFFFu ? 0xFF000000u : opaque;
+}
+
 // The longest cell of a coloured HTML row: <font color=RRGGBB>&amp;</font>
 constexpr std::size_t kHtmlCellBytes = 31;
 
@@ -239,21 +246,22 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
 }
 
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
-                       AsciiLines& lines, TextRenderer& text, RunContext& run, Bitmap32& work) {
+                       AsciiLines& lines, RunContext& run, Bitmap32& work) {
   static constexpr const char* kEntities[7] = {"",        "&#9617;", "&#9618;", "&#9619;",
                                                "&#9608;", "&#9604;", "&#9600;"};
+  constexpr int kUpperHalfBlock = 6;
   const AsciiSettings& s = in.settings;
-  const int cw = std::max(1, text.textWidth(in.font, U"M"));
-  const int ch = std::max(1, text.textHeight(in.font));
-  const int columns = Round(static_cast<double>(in.resultWidth) / cw);
-  int rows = Round(static_cast<double>(in.resultHeight) / ch);
+  // The grid is laid on the glyph cell that is drawn, whatever the font: a grid of "M" cells
+  // drawn as 8 x 16 blocks would stretch the picture.
+  const int columns = Round(static_cast<double>(in.resultWidth) / kBlockCell.width);
+  int rows = Round(static_cast<double>(in.resultHeight) / kBlockCell.height);
   if (s.Compensate) rows = Round(rows * 0.75);
   lines.columns = columns;
   lines.rows = rows;
   if (in.drawPicture) {
     // The raster only holds background, so resizing it is a fill of the new size.
     const Color32 background = result.empty() ? 0xFFFFFFFFu : result.pixel(0, 0);
-    result.setSize(columns * 8, rows * 16, background);
+    result.setSize(columns * kBlockCell.width, rows * kBlockCell.height, background);
   }
   if (!resampleLanczos(source, work, columns, 2 * rows)) work.release();  // as in character mode
   if (in.reportProgress) run.setMaximum(2 * rows);
@@ -268,34 +276,38 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
       const Color32 bottom = work.pixel(x, 2 * n + 1);
       const int lt = lightness(top);
       const int lb = lightness(bottom);
-      const bool span = !s.BlackWhiteHtml && lt < 240 && lb < 240;
-      if (span) {
-        htmlLine += "<font color=";
-        appendColorHex(htmlLine, Color32ToColor(bottom));
-        htmlLine += '>';
-      }
       int cell = 0;
       if (lb < 50 && lt > 200) {
         cell = 5;
       } else if (lt < 50 && lb > 200) {
-        cell = 6;
+        cell = kUpperHalfBlock;
       } else {
         const int o = Round((lt + lb) / 2.0);
         cell = o <= 50 ? 4 : o <= 100 ? 3 : o <= 150 ? 2 : o <= 200 ? 1 : 0;
+      }
+      // A glyph has one colour in HTML: that of the half it shows.
+      const bool span = !s.BlackWhiteHtml && lt < 240 && lb < 240;
+      if (span) {
+        htmlLine += "<font color=";
+        appendColorHex(htmlLine, Color32ToColor(cell == kUpperHalfBlock ? top : bottom));
+        htmlLine += '>';
       }
       if (cell == 0) {
         htmlLine += ' ';
       } else {
         if (in.drawPicture) {
-          const Color32 glyphColor = (s.BlackWhiteHtml || (bottom | 0xFF000000u) == 0xFFFFFFFFu)
-                                         ? 0xFF000000u
-                                         : (bottom | 0xFF000000u);
-          for (int row = 0; row < 16; ++row) {
-            const Color32* src = strip.row(row) + cell * 8;
-            const int ty = n * 16 + row;
+          // Each half of the cell shows its own sample, as the picture has it.
+          const Color32 halfInk[2] = {blockInk(top, s.BlackWhiteHtml),
+                                      blockInk(bottom, s.BlackWhiteHtml)};
+          for (int row = 0; row < kBlockCell.height; ++row) {
+            const Color32* src = strip.row(row) + cell * kBlockCell.width;
+            const int ty = n * kBlockCell.height + row;
             if (ty >= result.height()) break;
-            Color32* dst = result.row(ty) + x * 8;
-            for (int column = 0; column < 8 && x * 8 + column < result.width(); ++column) {
+            const Color32 glyphColor = halfInk[row < kBlockCell.height / 2 ? 0 : 1];
+            Color32* dst = result.row(ty) + x * kBlockCell.width;
+            for (int column = 0;
+                 column < kBlockCell.width && x * kBlockCell.width + column < result.width();
+                 ++column) {
               dst[column] = src[column] == 0xFFFFFFFFu ? src[column] : glyphColor;
             }
           }
@@ -334,11 +346,13 @@ FontSpec asciiFont(const AsciiSettings& settings, const FontSpec& artFont) {
 
 AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
                        TextRenderer& text) {
+  if (settings.Blocks) return kBlockCell;
   const FontSpec font = asciiFont(settings, artFont);
   return {std::max(1, text.textWidth(font, U"M")), std::max(1, text.textHeight(font))};
 }
 
 AsciiCell asciiCellGuess(const AsciiSettings& settings) {
+  if (settings.Blocks) return kBlockCell;
   const int em = emPixels(settings.FontSize);
   return {std::max(1, em * 3 / 4), std::max(1, em)};
 }
@@ -395,7 +409,7 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
   in.resultWidth = width;
   in.resultHeight = height;
   if (settings.Blocks) {
-    RenderAsciiBlocks(ws.ResultBitmap, ws.SourceBitmap, in, lines, text, run, ws.AsciiWorkBitmap);
+    RenderAsciiBlocks(ws.ResultBitmap, ws.SourceBitmap, in, lines, run, ws.AsciiWorkBitmap);
   } else {
     RenderAsciiCharacters(ws.ResultBitmap, ws.SourceBitmap, in, lines, ws.placed, ws.random, text,
                           run, ws.AsciiWorkBitmap);

@@ -95,15 +95,17 @@ struct AsciiLines {
 void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
                            AsciiLines& lines, PlacedList& placed, RandomGenerator& random,
                            TextRenderer& text, RunContext& run, Bitmap32& work);
-// Block mode: resizes `result` to the glyph grid, appends HTML rows only.
-void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
-                       AsciiLines& lines, TextRenderer& text, RunContext& run, Bitmap32& work);
-
-// The cell of one character of a run: the width of "M" and the text height of its font.
+// The cell of one character of a run: the width of "M" and the text height of its font in
+// character mode, the glyph cell of the block strip in block mode.
 struct AsciiCell {
   int width = 1;
   int height = 1;
 };
+inline constexpr AsciiCell kBlockCell{8, 16};
+
+// Block mode: resizes `result` to the grid of block cells, appends HTML rows only.
+void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
+                       AsciiLines& lines, RunContext& run, Bitmap32& work);
 AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
                        TextRenderer& text);
 // A cell from the font size alone, without looking the font up: "M" takes at least three

@@ -12,6 +12,8 @@ void PrepareHTMLPad(std::vector<std::string>& html, int flag, WinColor htmlTextC
     html.insert(html.end(), {
         "<html>",
         "<head>",
+        // The rows are UTF-8; a browser left to guess would read them in a legacy code page.
+        "<meta charset=\"utf-8\" />",
         "<title>HTML Result</title>",
         "<meta name=\"generator\" content=\"Runeweave Pro: ASCII-art result\" />",
         "<style type=\"text/css\">",

@@ -224,7 +224,14 @@ class RowEngine {
         } else if (charIndex >= 1) {
           ch = now[static_cast<std::size_t>(charIndex - 1)];
         }
-        if (s_.KeepWords) keepWordsWrap(now, charIndex, y, x);
+        if (s_.KeepWords && wordOverrunsRow(now, charIndex, x)) {
+          // The word goes to a row of its own; with no row left inside the picture the
+          // run ends here.
+          if (y + s_.LineDistance >= bottom) break;
+          if (!endRow(out, rowText, y)) return out;
+          ++out.RowCount;
+          x = s_.BaseFontSize;
+        }
         if (charIndex <= 0) ch = U' ';
         current.assign(1, ch);
 
@@ -238,14 +245,7 @@ class RowEngine {
         rowText += ch;
         ++out.CharCount;
       }
-      y += s_.LineDistance;
-      out.RowTexts.push_back(std::move(rowText));
-      if (in_.reportProgress) run_.setPosition(y);
-      if (!run_.continueFlag()) {
-        if (in_.reportProgress) run_.setPosition(0);
-        return out;
-      }
-      run_.processEvents();
+      if (!endRow(out, rowText, y)) return out;
     }
     if (s_.colourEngine == ColourEngine::Blend) writeBlendWeights(result_, scratch_);
     out.completed = true;
@@ -306,21 +306,35 @@ class RowEngine {
   }
 
   // Moves the pen to the next row when the word starting here would cross the right edge.
-  void keepWordsWrap(const std::u32string& line, int charIndex, int& y, int& x) {
+  // Keep words: whether the word from character `charIndex` on (up to and including its
+  // space) would run past the right edge from the pen at x.
+  bool wordOverrunsRow(const std::u32string& line, int charIndex, int x) {
     const int from = std::max(1, charIndex);
     if (charIndex >= 1 && charIndex <= static_cast<int>(line.size()) &&
         line[static_cast<std::size_t>(charIndex - 1)] == U' ') {
-      return;
+      return false;
     }
-    if (from > static_cast<int>(line.size())) return;
+    if (from > static_cast<int>(line.size())) return false;
     std::size_t end = line.find(U' ', static_cast<std::size_t>(from - 1));
     end = end == std::u32string::npos ? line.size() : end + 1;
     const std::u32string_view word(line.data() + from - 1, end - static_cast<std::size_t>(from - 1));
     run_.processEvents();
-    if (x + text_.textWidth(glyphs_.font(), word) >= result_.width() && y < result_.height()) {
-      y += s_.LineDistance;
-      x = s_.BaseFontSize;
+    return x + text_.textWidth(glyphs_.font(), word) >= result_.width();
+  }
+
+  // Closes the row at y: its text becomes one row entry and y moves to the next row. False
+  // when the user has cancelled.
+  bool endRow(LineMosaicOutcome& out, std::u32string& rowText, int& y) {
+    y += s_.LineDistance;
+    out.RowTexts.push_back(std::move(rowText));
+    rowText.clear();
+    if (in_.reportProgress) run_.setPosition(y);
+    if (!run_.continueFlag()) {
+      if (in_.reportProgress) run_.setPosition(0);
+      return false;
     }
+    run_.processEvents();
+    return true;
   }
 
   Bitmap32& result_;

@@ -69,18 +69,20 @@ struct WordArtOutcome {
   std::vector<std::string> faces;
 };
 
-// The engine proper. `toneMap` (result size, grey) doubles as the occupancy map: the area
-// of every word written is painted white in it.
+// The engine proper. `toneMap` (result size, grey) doubles as the occupancy map: a word is
+// written only where its whole box (text width by text height) is dark and unwritten, and
+// that box is then painted white.
 WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtInputs& in,
                              PlacedList& placed, RandomGenerator& random, TextRenderer& text,
                              RunContext& run);
 
+// The refusal of a text of fewer than 65 lines, if the text is one. The built-in sample text
+// is never refused: word art writes the built-in word list in its place.
+std::optional<std::string> WordArtDeclines(const Workspace& ws);
+
 // The Start command of the Word page without its window steps. Declines a text of fewer than
 // 65 lines (with language texts 244 and 246); refuses a missing picture and a picture file
 // that can no longer be read (the tone map is decoded from the file again).
-// The refusal of a text of fewer than 65 lines, if the text is one.
-std::optional<std::string> WordArtDeclines(const Workspace& ws);
-
 Result<EngineRun> StartWordArt(Workspace& ws, RunContext& run, TextRenderer& text,
                                const EngineOutputs& outputs);
 

@@ -71,14 +71,14 @@ std::vector<std::u32string> decodeTextLines(std::string_view bytes) {
   return splitLines(text);
 }
 
-void BuildLinesByLength(Workspace& ws) {
-  const int last = ws.TextLastIndex();
-  ws.LinesByLength.assign(static_cast<std::size_t>(std::max(0, last) + 1), 0);
-  if (last < 1) return;
+std::vector<int> LinesByLengthOf(const std::vector<std::u32string>& lines) {
+  const int last = static_cast<int>(lines.size()) - 1;
+  std::vector<int> order(static_cast<std::size_t>(std::max(0, last) + 1), 0);
+  if (last < 1) return order;
   std::vector<std::size_t> length(static_cast<std::size_t>(last) + 1, 0);
   for (int p = 1; p <= last; ++p) {
-    length[p] = ws.TextLines[p].size();
-    ws.LinesByLength[p] = p;
+    length[p] = lines[p].size();
+    order[p] = p;
   }
   // Shell sort with the gaps 1, 4, 13, 40, ... over positions 1..last; an entry moves down
   // while the one a gap below is strictly longer.
@@ -88,18 +88,21 @@ void BuildLinesByLength(Workspace& ws) {
   for (; gap >= 1; gap /= 3) {
     for (int i = gap + 1; i <= last; ++i) {
       const std::size_t len = length[i];
-      const int index = ws.LinesByLength[i];
+      const int index = order[i];
       int j = i;
       while (j - gap >= 1 && length[j - gap] > len) {
         length[j] = length[j - gap];
-        ws.LinesByLength[j] = ws.LinesByLength[j - gap];
+        order[j] = order[j - gap];
         j -= gap;
       }
       length[j] = len;
-      ws.LinesByLength[j] = index;
+      order[j] = index;
     }
   }
+  return order;
 }
+
+void BuildLinesByLength(Workspace& ws) { ws.LinesByLength = LinesByLengthOf(ws.TextLines); }
 
 void updateTextCounts(Workspace& ws) {
   long long chars = 0;
@@ -107,8 +110,6 @@ void updateTextCounts(Workspace& ws) {
   ws.TextCharCount = chars;
   BuildLinesByLength(ws);
 }
-
-namespace {
 
 Result<std::vector<std::u32string>> loadTextFile(const std::string& path) {
   // A folder opens as a stream too, and then claims an absurd size; only a file is a text.
@@ -130,8 +131,6 @@ Result<std::vector<std::u32string>> loadTextFile(const std::string& path) {
   }
   return decodeTextLines(bytes);
 }
-
-}  // namespace
 
 Status ReadText(Workspace& ws, const std::string& path, std::string* webMessage) {
   Status fileStatus = Status::ok();

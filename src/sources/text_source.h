@@ -15,6 +15,10 @@ namespace rw {
 // UTF-8 is read as UTF-8 and anything else as Windows-1252. Lines end at CR LF, LF or CR.
 std::vector<std::u32string> decodeTextLines(std::string_view bytes);
 
+// The lines of a text file, decoded as above; a file that cannot be read, or one too large
+// to be a text, gives the reason.
+Result<std::vector<std::u32string>> loadTextFile(const std::string& path);
+
 // Fills TextLines from `path` (unless TextEdited), drops empty lines and recomputes the
 // counts. A file that cannot be read leaves TextLines as it was and returns the reason.
 // With URLBox checked the web page in the URL field replaces the text; when it cannot be
@@ -58,5 +62,7 @@ Status UseQuickText(Workspace& ws);
 // Recomputes TextCharCount and LinesByLength after TextLines changed.
 void updateTextCounts(Workspace& ws);
 void BuildLinesByLength(Workspace& ws);
+// Positions 1..last of `lines` ordered by length (element 0 unused), as LinesByLength.
+std::vector<int> LinesByLengthOf(const std::vector<std::u32string>& lines);
 
 }  // namespace rw

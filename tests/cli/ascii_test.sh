@@ -8,6 +8,7 @@ check "character mode exits 0" test $? -eq 0
 check "text result has CR LF lines" test "$(grep -c $'\r$' "$work/a.txt")" -eq "$(wc -l <"$work/a.txt")"
 check "text result has no byte-order mark" test "$(head -c 3 "$work/a.txt" | od -An -tx1 | tr -d ' ')" != "efbbbf"
 check "HTML result starts with the page head" test "$(head -1 "$work/a.htm")" = $'<html>\r'
+check "HTML result declares its UTF-8 encoding" test "$(sed -n 3p "$work/a.htm")" = $'<meta charset="utf-8" />\r'
 check "HTML result ends with the page tail" test "$(tail -1 "$work/a.htm")" = $'</html>\r'
 check "HTML rows carry colour spans" grep -qE '<font color=[0-9A-F]{6}>' "$work/a.htm"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -130,13 +131,14 @@ class AsciiCells : public ::testing::Test {
     AsciiSettings settings = s;
     settings.Blocks = true;
     AsciiInputs in{settings, panel, font, coverage};
-    in.resultWidth = resultWidth >= 0 ? resultWidth : halfCells.width() * cw();
-    in.resultHeight = resultHeight >= 0 ? resultHeight : halfCells.height() / 2 * ch();
+    in.resultWidth = resultWidth >= 0 ? resultWidth : halfCells.width() * kBlockCell.width;
+    in.resultHeight =
+        resultHeight >= 0 ? resultHeight : halfCells.height() / 2 * kBlockCell.height;
     out.result.setSize(in.resultWidth, in.resultHeight, background);
     RunContext silent;
     Bitmap32 work;
-    RenderAsciiBlocks(out.result, halfCells, in, out.lines, text,
-                      context != nullptr ? *context : silent, work);
+    RenderAsciiBlocks(out.result, halfCells, in, out.lines, context != nullptr ? *context : silent,
+                      work);
     return out;
   }
 
@@ -604,17 +606,20 @@ TEST_F(AsciiCells, BrowserOutputKeepsAngleBracketsOutOfEveryResult) {
   }
 }
 
-TEST_F(AsciiCells, ResultNarrowerThanHalfAnMGivesEmptyRows) {
+TEST_F(AsciiCells, ResultNarrowerThanHalfACellGivesEmptyRows) {
   ASSERT_EQ(cw() % 2, 0) << "the half-way case needs an even width of M";
   struct Case {
     int width, columns;
   };
-  // Exactly half an M rounds to the even 0.
-  const Case cases[] = {{1, 0}, {cw() / 2 - 1, 0}, {cw() / 2, 0}, {cw() / 2 + 1, 1}};
+  // Exactly half a cell rounds to the even 0.
+  auto casesFor = [](int cellWidth) {
+    return std::vector<Case>{
+        {1, 0}, {cellWidth / 2 - 1, 0}, {cellWidth / 2, 0}, {cellWidth / 2 + 1, 1}};
+  };
   const Bitmap32 picture = twoColourPicture(7, 6, kBlack, grey(90));
-  for (const Case& c : cases) {
-    SCOPED_TRACE("width " + std::to_string(c.width));
-    AsciiSettings s;
+  AsciiSettings s;
+  for (const Case& c : casesFor(cw())) {
+    SCOPED_TRACE("character width " + std::to_string(c.width));
     const CharacterRun run = characters(picture, s, c.width, 3 * ch());
     EXPECT_EQ(run.lines.columns, c.columns);
     ASSERT_EQ(run.lines.text.size(), 3u);
@@ -625,8 +630,10 @@ TEST_F(AsciiCells, ResultNarrowerThanHalfAnMGivesEmptyRows) {
       EXPECT_EQ(run.lines.html, std::vector<std::string>(3, ""));
       EXPECT_EQ(run.placed.PlacedCount(), 0u);
     }
-
-    const BlockRun b = blocks(picture, s, kWhite, c.width, 3 * ch());
+  }
+  for (const Case& c : casesFor(kBlockCell.width)) {
+    SCOPED_TRACE("block width " + std::to_string(c.width));
+    const BlockRun b = blocks(picture, s, kWhite, c.width, 3 * kBlockCell.height);
     EXPECT_EQ(b.lines.columns, c.columns);
     EXPECT_TRUE(b.lines.text.empty());
     ASSERT_EQ(b.lines.html.size(), 7u);
@@ -654,7 +661,7 @@ TEST_F(AsciiCells, CompensationLeavesEightOfTenRowsInBothModes) {
     for (const TPlaced& p : run.placed.entries()) lowest = std::max(lowest, static_cast<int>(p.Y));
     EXPECT_EQ(lowest, (rows - 1) * ch());
 
-    const BlockRun b = blocks(picture, s, kWhite, 5 * cw(), 10 * ch());
+    const BlockRun b = blocks(picture, s, kWhite, 5 * kBlockCell.width, 10 * kBlockCell.height);
     EXPECT_EQ(b.lines.rows, rows);
     EXPECT_EQ(b.lines.html.size(), static_cast<std::size_t>(rows + 4));
     EXPECT_EQ(b.result.width(), 5 * 8);
@@ -663,7 +670,8 @@ TEST_F(AsciiCells, CompensationLeavesEightOfTenRowsInBothModes) {
   // Round half to even in block mode: 14 rows give 10.5, which becomes 10.
   AsciiSettings s;
   s.Compensate = true;
-  EXPECT_EQ(blocks(picture, s, kWhite, 5 * cw(), 14 * ch()).lines.rows, 10);
+  EXPECT_EQ(blocks(picture, s, kWhite, 5 * kBlockCell.width, 14 * kBlockCell.height).lines.rows,
+            10);
 }
 
 TEST_F(AsciiCells, CancelAfterTheFirstRowKeepsThePartialRows) {
@@ -683,7 +691,8 @@ TEST_F(AsciiCells, CancelAfterTheFirstRowKeepsThePartialRows) {
   EXPECT_EQ(characterContext.positions.back(), 0);
 
   test::CancelAtEvent blockContext;
-  const BlockRun b = blocks(picture, s, kWhite, 6 * cw(), 10 * ch(), &blockContext);
+  const BlockRun b =
+      blocks(picture, s, kWhite, 6 * kBlockCell.width, 10 * kBlockCell.height, &blockContext);
   EXPECT_EQ(blockContext.maxima, (std::vector<int>{20}));
   ASSERT_EQ(b.lines.html.size(), 4u);  // the two opening lines and two rows
   EXPECT_EQ(b.lines.html[0], "<div class=\"nfo\"><font size=\"4\">");
@@ -754,19 +763,21 @@ TEST_F(AsciiCells, BlockGlyphFollowsTheLightnessOfTheSamplePair) {
     const Bitmap32 pair = cellPicture({{grey(c.top)}, {grey(c.bottom)}});
     const BlockRun run = blocks(pair, AsciiSettings{}, background);
     ASSERT_EQ(run.lines.html.size(), 5u);
-    const std::string hex = Color32ToHex(grey(c.bottom));
+    // The HTML colour is that of the half the glyph shows: the upper one for the upper half
+    // block, else the lower one.
+    const std::string hex = Color32ToHex(grey(c.cell == 6 ? c.top : c.bottom));
     EXPECT_EQ(run.lines.html[2], c.span ? "<font color=" + hex + ">" + kEntity[c.cell] + "</font>"
                                         : std::string(kEntity[c.cell]));
     EXPECT_EQ(run.lines.html[3], "</font>");
     EXPECT_EQ(run.lines.html[4], "</div>");
     ASSERT_EQ(run.result.width(), 8);
     ASSERT_EQ(run.result.height(), 16);
-    // A white lower sample leaves the glyph black.
-    const Color32 ink = c.bottom == 255 ? kBlack : grey(c.bottom);
+    // Each half is inked in its own sample's grey; a white sample leaves its half black.
+    auto ink = [](int level) { return level == 255 ? kBlack : grey(static_cast<unsigned>(level)); };
     for (int y = 0; y < 16; ++y) {
       for (int x = 0; x < 8; ++x) {
         const Color32 expected = c.cell == 0                    ? background
-                                 : tableSaysBlack(c.cell, y, x) ? ink
+                                 : tableSaysBlack(c.cell, y, x) ? ink(y < 8 ? c.top : c.bottom)
                                                                 : kWhite;
         ASSERT_EQ(run.result.pixel(x, y), expected) << x << "," << y;
       }
@@ -774,13 +785,35 @@ TEST_F(AsciiCells, BlockGlyphFollowsTheLightnessOfTheSamplePair) {
   }
 }
 
-TEST_F(AsciiCells, BlockColourIsTheLowerSampleWithLeadingZeros) {
-  const Bitmap32 pair = cellPicture({{argb(255, 40, 10, 10)}, {argb(255, 10, 11, 12)}});
-  const BlockRun run = blocks(pair, AsciiSettings{}, kWhite);
-  ASSERT_EQ(run.lines.html.size(), 5u);
-  EXPECT_EQ(run.lines.html[2], "<font color=0A0B0C>&#9608;</font>");
-  for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 8; ++x) ASSERT_EQ(run.result.pixel(x, y), argb(255, 10, 11, 12));
+TEST_F(AsciiCells, BlockHalvesTakeTheirOwnSampleColours) {
+  struct Case {
+    Color32 top, bottom;
+    std::string html;  // leading zeros kept
+    int inked;         // glyph pixels
+  };
+  const Case cases[] = {
+      // A full block: the HTML has one colour, the lower one; the picture has both.
+      {argb(255, 40, 10, 10), argb(255, 10, 11, 12), "<font color=0A0B0C>&#9608;</font>", 128},
+      // An upper half block over a light lower sample is the upper sample's colour.
+      {argb(255, 30, 1, 2), argb(255, 230, 220, 210), "<font color=1E0102>&#9600;</font>", 64},
+      // A lower half block under a light upper sample is the lower sample's colour.
+      {argb(255, 230, 220, 210), argb(255, 3, 4, 40), "<font color=030428>&#9604;</font>", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const BlockRun run = blocks(cellPicture({{c.top}, {c.bottom}}), AsciiSettings{}, kWhite);
+    ASSERT_EQ(run.lines.html.size(), 5u);
+    EXPECT_EQ(run.lines.html[2], c.html);
+    int inked = 0;
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const Color32 p = run.result.pixel(x, y);
+        ASSERT_TRUE(p == kWhite || p == (y < 8 ? c.top : c.bottom))
+            << x << "," << y << " " << std::hex << p;
+        inked += p != kWhite;
+      }
+    }
+    EXPECT_EQ(inked, c.inked);
   }
 }
 
@@ -873,10 +906,11 @@ TEST_F(AsciiRun, FramesTheRowsWithHeadAndTailAndSizesTheTable) {
   EXPECT_EQ(result->picture.height(), 115);
 
   ASSERT_EQ(ascii().textLines.size(), static_cast<std::size_t>(rows));
-  ASSERT_EQ(ascii().htmlLines.size(), static_cast<std::size_t>(12 + rows + 5));
+  ASSERT_EQ(ascii().htmlLines.size(), static_cast<std::size_t>(13 + rows + 5));
   EXPECT_EQ(ascii().htmlLines[0], "<html>");
-  EXPECT_EQ(ascii().htmlLines[9], "<table width=\"" + std::to_string(columns + 40) + "\">");
-  EXPECT_EQ(ascii().htmlLines[11], "<pre>");
+  EXPECT_EQ(ascii().htmlLines[2], "<meta charset=\"utf-8\" />");
+  EXPECT_EQ(ascii().htmlLines[10], "<table width=\"" + std::to_string(columns + 40) + "\">");
+  EXPECT_EQ(ascii().htmlLines[12], "<pre>");
   EXPECT_EQ(ascii().htmlLines.back(), "</html>");
   EXPECT_EQ(ascii().placed.PlacedCount(),
             static_cast<std::size_t>(columns * rows));  // nothing here is light enough to cut
@@ -905,11 +939,37 @@ TEST_F(AsciiRun, CompensationKeepsTheReadoutButDropsRows) {
   EXPECT_EQ(result->sizeReadout, "Mosaic size: 5 x 10");
   EXPECT_EQ(ascii().textLines.size(), 8u);
 
+  ws.SourceBitmap = Bitmap32(5 * kBlockCell.width, 10 * kBlockCell.height, grey(60));
   ws.panel.setValue("BlokBox", 1);
   result = start();
   ASSERT_TRUE(result) << result.message();
+  EXPECT_EQ(result->sizeReadout, "Mosaic size: 5 x 10");
   EXPECT_EQ(result->picture.height(), 8 * 16);
-  EXPECT_EQ(ascii().htmlLines.size(), 12u + 2u + 8u + 2u + 5u);
+  EXPECT_EQ(ascii().htmlLines.size(), 13u + 2u + 8u + 2u + 5u);
+}
+
+// Block art is laid on its own 8 x 16 cells, so it keeps the picture's size and proportions
+// whatever the font size.
+TEST_F(AsciiRun, BlockArtKeepsThePictureSizeWithinOneCell) {
+  struct Case {
+    int width, height, fontSize, sizeFactor;
+  };
+  const Case cases[] = {{600, 400, 16, 10}, {600, 400, 72, 10}, {605, 397, 8, 10},
+                        {333, 500, 30, 7},  {90, 700, 256, 20}};
+  ws.panel.setValue("BlokBox", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " at " +
+                 std::to_string(c.fontSize) + " points, size " + std::to_string(c.sizeFactor));
+    ws.SourceBitmap = twoColourPicture(c.width, c.height, kBlack, grey(120));
+    ws.panel.setValue("FontSizeBar2", c.fontSize);
+    ws.panel.setValue("SizeBar2", c.sizeFactor);
+    auto result = start();
+    ASSERT_TRUE(result) << result.message();
+    const double width = c.width * c.sizeFactor / 10.0;
+    const double height = c.height * c.sizeFactor / 10.0;
+    EXPECT_LE(std::abs(result->picture.width() - width), kBlockCell.width);
+    EXPECT_LE(std::abs(result->picture.height() - height), kBlockCell.height);
+  }
 }
 
 TEST_F(AsciiRun, BlockModeWithNoteBoxWritesAnEmptyTextFile) {
@@ -931,8 +991,8 @@ TEST_F(AsciiRun, BlockModeWithNoteBoxWritesAnEmptyTextFile) {
   EXPECT_GT(fs::file_size(htmlResultPath(ws)), 0u);
   // The HTML of block mode closes its own block before the page tail.
   const auto& html = ascii().htmlLines;
-  ASSERT_GE(html.size(), 12u + 4u + 5u);
-  EXPECT_EQ(html[12], "<div class=\"nfo\"><font size=\"4\">");
+  ASSERT_GE(html.size(), 13u + 4u + 5u);
+  EXPECT_EQ(html[13], "<div class=\"nfo\"><font size=\"4\">");
   EXPECT_EQ(html[html.size() - 7], "</font>");
   EXPECT_EQ(html[html.size() - 6], "</div>");
   EXPECT_EQ(html[html.size() - 5], "</pre>");
@@ -947,7 +1007,7 @@ TEST_F(AsciiRun, NarrowPictureGivesEmptyLinesInTheTextFile) {
   auto result = start(outputs);
   ASSERT_TRUE(result) << result.message();
   EXPECT_EQ(ascii().textLines, std::vector<std::string>(4, ""));
-  EXPECT_EQ(ascii().htmlLines[9], "<table width=\"40\">");
+  EXPECT_EQ(ascii().htmlLines[10], "<table width=\"40\">");
   EXPECT_EQ(fs::file_size(textResultPath(ws)), 8u);  // four CR LF
 }
 
@@ -959,7 +1019,7 @@ TEST_F(AsciiRun, CancelledBlockRunKeepsThePageTailButNotTheBlockEnd) {
   ASSERT_TRUE(result) << result.message();
   EXPECT_FALSE(result->completed);
   const auto& html = ascii().htmlLines;
-  ASSERT_EQ(html.size(), 12u + 2u + 2u + 5u);
+  ASSERT_EQ(html.size(), 13u + 2u + 2u + 5u);
   EXPECT_EQ(std::count(html.begin(), html.end(), "</div>"), 0);
   EXPECT_EQ(html[html.size() - 5], "</pre>");
   EXPECT_EQ(html.back(), "</html>");

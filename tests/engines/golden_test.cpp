@@ -129,15 +129,15 @@ TEST_P(GoldenTest, ResultMatchesItsFingerprint) {
 const GoldenCase kGoldenCases[] = {
     {"MosaicRows", Engine::TextMosaic, 11, {{"SizeBar", 10}}, {"f51d9adb19467b92", "2b79d6b7d6c3d6fb", "ba003a2a4bb1b4ec"}},
     {"MosaicChaoticKeepWords", Engine::TextMosaic, 12,
-     {{"SizeBar", 12}, {"ChaoticBar", 40}, {"KeepWordsBox", 1}, {"HQBox", 0}}, {"6f3ddd5870d3a7da", "3da1df1613c2d37b", "316967f749faa374"}},
+     {{"SizeBar", 12}, {"ChaoticBar", 40}, {"WordBox", 1}, {"HQBox", 0}}, {"4a707ad6e756bd8b", "75d7264ae589a3fc", "e45a1f891b249d43"}},
     {"MosaicSpiral", Engine::TextMosaic, 13, {{"SizeBar", 10}, {"CircBox", 1}}, {"fd4e2052246ba6a0", "a38427016cab51df", "cbf29ce484222325"}},
-    {"AsciiCharacters", Engine::Ascii, 21, {{"SizeBar2", 10}}, {"391966841405a39d", "2acd8e7f8d070951", "bf75b62a6f60cd87"}},
-    {"AsciiBlocks", Engine::Ascii, 22, {{"SizeBar2", 10}, {"BlokBox", 1}}, {"d5793d0569a99b8a", "cbf29ce484222325", "3af5017f1f2f48cd"}},
-    {"WordArt", Engine::Word, 31, {{"SizeBar3", 10}}, {"fab3da9ba45e506f", "313f9ca8e6927cf3", "cbf29ce484222325"}},
+    {"AsciiCharacters", Engine::Ascii, 21, {{"SizeBar2", 10}}, {"391966841405a39d", "2acd8e7f8d070951", "fd4131fa885cc63e"}},
+    {"AsciiBlocks", Engine::Ascii, 22, {{"SizeBar2", 10}, {"BlokBox", 1}}, {"9c5a4ab1194a0d45", "cbf29ce484222325", "0f11e4912ec1ce88"}},
+    {"WordArt", Engine::Word, 31, {{"SizeBar3", 10}}, {"e527596b33af3d7d", "280f92f2e7a55b4b", "cbf29ce484222325"}},
     {"CrazyCharacters", Engine::Crazy, 51,
      {{"SizeVariationBar", 60}, {"AngleVariationBar", 30}, {"CBShade", 1}, {"TransBar", 40}},
      {"0186c95033f3f0d5", "80617962cf980b96", "cbf29ce484222325"}},
-    {"TextArt", Engine::TextArt, 41, {{"MacroSizeBar", 14}, {"MicroSizeBar", 6}}, {"f851958a4d3748cb", "12dfa11eed9d7f87", "19ac16a7c9f23a92"}},
+    {"TextArt", Engine::TextArt, 41, {{"MacroSizeBar", 14}, {"MicroSizeBar", 6}}, {"f851958a4d3748cb", "12dfa11eed9d7f87", "0796f59e45676961"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Engines, GoldenTest, ::testing::ValuesIn(kGoldenCases),

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr Color32 kWhite = 0xFFFFFFFFu;
-constexpr std::size_t kHeadLines = 12;
+constexpr std::size_t kHeadLines = 13;
 constexpr std::size_t kTailLines = 5;
 
 // Which pixels of a glyph drawn at (0, 0) are inked, on a mask of the given width.

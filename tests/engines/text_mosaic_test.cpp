@@ -17,6 +17,7 @@
 #include "engines/colors.h"
 #include "engines/glyph_helpers.h"
 #include "platform/image_io.h"
+#include "platform/numbers.h"
 #include "platform/utf.h"
 #include "support/files.h"
 #include "support/run_contexts.h"
@@ -493,6 +494,7 @@ TEST_F(TextMosaicTest, KeepWordsBreaksAWordWiderThanTheRowBeforeEachCharacter) {
   usePicture(100, 400, kBlack);  // 32-point characters: the word is far wider than a row
   ws.panel.setValue("WordBox", 1);
   const MosaicRun r = run();
+  ASSERT_TRUE(r.outcome.completed);
   const auto& placed = mosaicPlaced().entries();
   ASSERT_GE(placed.size(), 9u);
   for (int i = 0; i < 7; ++i) {
@@ -504,9 +506,50 @@ TEST_F(TextMosaicTest, KeepWordsBreaksAWordWiderThanTheRowBeforeEachCharacter) {
   EXPECT_EQ(placed[7].Text, U" ");
   EXPECT_EQ(rowTopOf(placed[7]), 38 * 7);
   EXPECT_GT(placed[7].X, 16);
-  // The moves stay within the one row the engine started.
-  EXPECT_EQ(r.outcome.RowCount, 1);
-  EXPECT_EQ(r.outcome.RowTexts.size(), 3u + 1u);
+
+  // Every row a word moves to is counted and has a row text of its own: the first row lost
+  // its word at once, the next six hold one W each.
+  const std::vector<std::u32string>& rows = r.outcome.RowTexts;
+  ASSERT_GE(rows.size(), 3u + 8u);
+  EXPECT_EQ(r.outcome.RowCount, static_cast<int>(rows.size()) - 3);
+  EXPECT_EQ(rows[3], U"");
+  for (int row = 1; row <= 6; ++row) EXPECT_EQ(rows[3 + row], U"W") << "row " << row;
+  EXPECT_EQ(rows[10].substr(0, 2), U"W ");
+  // Rows 0, 38, ... below 400 - 38: every row stays inside the picture.
+  EXPECT_EQ(r.outcome.RowCount, 10);
+  std::set<int> tops;
+  for (const TPlaced& p : placed) tops.insert(rowTopOf(p));
+  EXPECT_LT(*tops.rbegin(), 400 - 38);
+  // Columns average over the counted rows.
+  EXPECT_EQ(r.outcome.Columns, Round(static_cast<double>(r.outcome.CharCount) / 10));
+}
+
+// A run of words that keep moving rows ends at the last row inside the picture, and the row
+// file holds one line per row.
+TEST_F(TextMosaicTest, KeepWordsRowsStayInsideThePictureAndTheRowFileHasALinePerRow) {
+  test::Watchdog watchdog(60);
+  useText("Mmmmm Wwwww Mmmmm Wwwww");
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{150, 120}, Case{230, 400}, Case{90, 77}}) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    usePicture(c.width, c.height, kBlack);
+    ws.panel.setValue("WordBox", 1);
+    const fs::path rowFile = home.path() / "rows.txt";
+    const MosaicRun r = run(mosaicFiles(rowFile));
+    ASSERT_TRUE(r.outcome.completed);
+    int rows = 0;
+    for (int y = 0; y < c.height - 38; y += 38) ++rows;
+    EXPECT_EQ(r.outcome.RowCount, rows);
+    EXPECT_EQ(r.outcome.RowTexts.size(), static_cast<std::size_t>(rows) + 3u);
+    for (const TPlaced& p : mosaicPlaced().entries()) {
+      EXPECT_LT(rowTopOf(p), c.height - 38) << toUtf8(p.Text) << " at " << p.X << "," << p.Y;
+      EXPECT_EQ(rowTopOf(p) % 38, 0);
+    }
+    const std::string file = test::readFile(rowFile);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), rows + 3);
+  }
 }
 
 // ---- Kerning ---------------------------------------------------------------------------

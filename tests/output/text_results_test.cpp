@@ -24,10 +24,11 @@ std::vector<std::string> pad(int flag, WinColor text, WinColor background, int c
 
 // ---- Page frame ----------------------------------------------------------------------
 
-TEST(PrepareHTMLPad, HeadIsTheTwelveFixedLinesWithColoursAndTableWidth) {
+TEST(PrepareHTMLPad, HeadIsTheFixedLinesWithCharsetColoursAndTableWidth) {
   const std::vector<std::string> expected = {
       "<html>",
       "<head>",
+      "<meta charset=\"utf-8\" />",
       "<title>HTML Result</title>",
       "<meta name=\"generator\" content=\"Runeweave Pro: ASCII-art result\" />",
       "<style type=\"text/css\">",
@@ -45,11 +46,11 @@ TEST(PrepareHTMLPad, HeadIsTheTwelveFixedLinesWithColoursAndTableWidth) {
 TEST(PrepareHTMLPad, ColoursAreRedGreenBlueWithLeadingZeros) {
   // Windows colours keep red in the low byte: red 10, green 11, blue 12.
   const auto html = pad(1, 0x000C0B0A, 0x00332211, 0);
-  ASSERT_EQ(html.size(), 12u);
+  ASSERT_EQ(html.size(), 13u);
   EXPECT_EQ(
-      html[8],
+      html[9],
       "<body style=\"font-family:Fixedsys;font-size:8pt;color:#0A0B0C;background-color:#112233\">");
-  EXPECT_EQ(html[9], "<table width=\"40\">");
+  EXPECT_EQ(html[10], "<table width=\"40\">");
 }
 
 TEST(PrepareHTMLPad, TailFollowsWhatIsThereAndOtherFlagsDoNothing) {
