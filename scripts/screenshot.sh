@@ -11,6 +11,7 @@
 #   scripts/screenshot.sh 1280x800x24 word.png --panel 2 --start --text words.txt
 #   scripts/screenshot.sh 1280x800x24 textart.png --panel 5 --start --set ASCIIText=Rune
 #   scripts/screenshot.sh 1280x800x24 spiral.png --set CircBox=1
+#   scripts/screenshot.sh 1280x800x24 crazy.png --panel 3 --start --paint --set TransBar=22
 #
 # The program must be built first (cmake --build build --target runeweave-pro;
 # RUNEWEAVE_PRO names another binary).

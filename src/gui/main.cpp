@@ -13,6 +13,7 @@
 #include "app/version.h"
 #include "gui/main_window.h"
 #include "gui/qt_util.h"
+#include "gui/screenshot_strokes.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr const char* kHelp =
     "  --set NAME=VALUE    set a control of the parameter panel (may repeat)\n"
     "  --start-mosaic      start a text mosaic once the window is shown\n"
     "  --start             start the engine of the open panel once the window is shown\n"
+    "  --paint             after the run, paint a few strokes by hand on the crazy canvas\n"
     "  --screenshot FILE   save a picture of the screen as FILE (PNG) once the window is\n"
     "                      ready (after the mosaic when --start-mosaic is given), then quit\n"
     "  --help              show this text\n"
@@ -71,7 +73,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption start("start-mosaic");
   const QCommandLineOption startPanel("start");
   const QCommandLineOption screenshot("screenshot", "", "FILE");
-  parser.addOptions({picture, text, language, panel, skin, set, start, startPanel, screenshot});
+  const QCommandLineOption paint("paint");
+  parser.addOptions({picture, text, language, panel, skin, set, start, startPanel, screenshot, paint});
   if (!parser.parse(QApplication::arguments())) {
     std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), kHelp);
     return 2;
@@ -114,9 +117,18 @@ int main(int argc, char** argv) {
 
   const QString shotFile = parser.value(screenshot);
   const bool mosaic = parser.isSet(start);
+  const bool paintStrokes = parser.isSet(paint);
   if (mosaic || parser.isSet(startPanel)) {
-    QObject::connect(&window, &rw::MainWindow::runFinished, &window, [&window, takeShot, shotFile] {
-      if (takeShot) QTimer::singleShot(700, &window, [&window, shotFile] { grabScreen(window, shotFile); });
+    QObject::connect(&window, &rw::MainWindow::runFinished, &window,
+                     [&window, takeShot, shotFile, paintStrokes] {
+      const auto shoot = [&window, takeShot, shotFile] {
+        if (takeShot) QTimer::singleShot(700, &window, [&window, shotFile] { grabScreen(window, shotFile); });
+      };
+      if (paintStrokes) {
+        rw::replayCrazyStrokes(window, shoot);
+      } else {
+        shoot();
+      }
     });
     QTimer::singleShot(300, &window, [&window, mosaic] {
       if (mosaic) {

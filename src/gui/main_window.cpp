@@ -1,4 +1,5 @@
 #include "gui/main_window.h"
+#include "gui/crazy_page.h"
 #include "gui/window_parts.h"
 
 #include <QAction>
@@ -137,6 +138,7 @@ MainWindow::MainWindow(QWidget* parent)
   buildStatusBar();
   buildPanelExtras();
   buildArtExtras();
+  crazy_ = new CrazyPage(*this, *crazyView_);
   buildLanguageMenu();
   selectSkin(settings_.settings().SkinNumber);
   BuildProjectMenu();
@@ -189,6 +191,8 @@ MainWindow::~MainWindow() {
   ws_.panel.setListener({});
   // The widgets outlive this body (QWidget deletes them later); none may call back into a
   // window whose members are gone.
+  delete crazy_;  // stops it watching the application's keys
+  crazy_ = nullptr;
   delete view_;
   view_ = nullptr;
   for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);

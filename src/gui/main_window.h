@@ -39,6 +39,8 @@ class QToolButton;
 namespace rw {
 
 class AboutWindow;
+class CrazyCanvasView;
+class CrazyPage;
 class ExportCommands;
 class NumberedMenu;
 class PanelView;
@@ -49,6 +51,8 @@ class TextRenderer;
 // Viewer pages in their order on the tab bar.
 enum ViewerPage { MosViewerTab, ASCIIViewerTab, WordViewerTab, TextViewerTab, CrazyViewerTab,
                   DrawViewerTab, VideoTab, MaskTab, kViewerPageCount };
+// The pages whose viewer the zoom panel acts on.
+inline bool zoomsViewer(int page) { return page <= TextViewerTab || page == CrazyViewerTab; }
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -73,6 +77,8 @@ class MainWindow : public QMainWindow {
   RasterViewer* currentViewer() const { return currentViewer_; }
   QTabWidget* viewerTabs() const { return tabs_; }
   QWidget* zoomPanel() const { return zoomPanel_; }
+  CrazyPage* crazyPage() const { return crazy_; }
+  CrazyCanvasView* crazyView() const { return crazyView_; }
 
   // --- Runs ---------------------------------------------------------------------------
   void StartClicked();  // the engine of the page the Start button belongs to
@@ -262,6 +268,8 @@ class MainWindow : public QMainWindow {
   QPushButton* startBtn_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   std::vector<RasterViewer*> viewers_;
+  CrazyCanvasView* crazyView_ = nullptr;
+  CrazyPage* crazy_ = nullptr;
   RasterViewer* currentViewer_ = nullptr;
   QWidget* zoomPanel_ = nullptr;
   QSlider* zoomBar_ = nullptr;

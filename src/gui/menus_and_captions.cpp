@@ -233,7 +233,7 @@ void MainWindow::applyCaptions() {
   }
   for (int i = 0; i < kViewerPageCount; ++i) {
     tabs_->setTabText(i, trimmed(ws_.LanguageText[kViewerPages[i].text]));
-    viewers_[i]->setPlaceholderText(text(i < CrazyViewerTab ? txt::EmptyViewer : txt::ComingLater));
+    viewers_[i]->setPlaceholderText(text(i <= CrazyViewerTab ? txt::EmptyViewer : txt::ComingLater));
     if (i == MosViewerTab) viewers_[i]->setToolTip(text(txt::ViewerHint));
   }
   view_->applyTexts(ws_.LanguageText);

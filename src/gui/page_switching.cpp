@@ -167,7 +167,7 @@ void MainWindow::ChangeViewerTab(int page) {
     return;
   }
   ws_.ActiveEngine = static_cast<Engine>(page + 1);
-  if (page <= TextViewerTab) {
+  if (zoomsViewer(page)) {
     currentViewer_ = viewers_[page];
     const int zoom = std::clamp(Round(currentViewer_->scale() * 100.0), 5, 200);
     zoomBar_->blockSignals(true);

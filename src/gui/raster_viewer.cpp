@@ -49,6 +49,11 @@ void RasterViewer::setBackground(const QColor& colour) {
   viewport()->update();
 }
 
+void RasterViewer::setIdleCursor(const QCursor& cursor) {
+  idleCursor_ = cursor;
+  updateCursor();
+}
+
 void RasterViewer::setPlaceholderText(const QString& text) {
   placeholder_ = text;
   viewport()->update();
@@ -78,9 +83,13 @@ void RasterViewer::updateScrollBars() {
 
 void RasterViewer::updateCursor() {
   // Above 100% the picture is larger than its pixels and can be moved by hand.
-  viewport()->setCursor(dragging_ ? Qt::SizeAllCursor
-                        : (hasImage() && scale_ > 1.0f) ? Qt::OpenHandCursor
-                                                        : Qt::ArrowCursor);
+  if (dragging_) {
+    viewport()->setCursor(Qt::SizeAllCursor);
+  } else if (idleCursor_) {
+    viewport()->setCursor(*idleCursor_);
+  } else {
+    viewport()->setCursor(hasImage() && scale_ > 1.0f ? Qt::OpenHandCursor : Qt::ArrowCursor);
+  }
 }
 
 void RasterViewer::paintEvent(QPaintEvent*) {
@@ -111,7 +120,7 @@ void RasterViewer::resizeEvent(QResizeEvent* event) {
 void RasterViewer::scrollContentsBy(int, int) { viewport()->update(); }
 
 void RasterViewer::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(event);
+  if (event->button() != panButton_) return QAbstractScrollArea::mousePressEvent(event);
   if ((event->modifiers() & Qt::ControlModifier) && hasImage()) {
     const QPoint origin = imageOrigin();
     const QPointF pos = event->position();
@@ -134,7 +143,7 @@ void RasterViewer::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void RasterViewer::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return QAbstractScrollArea::mouseReleaseEvent(event);
+  if (event->button() != panButton_) return QAbstractScrollArea::mouseReleaseEvent(event);
   dragging_ = false;
   updateCursor();
 }

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QCursor>
 #include <QImage>
 #include <QPoint>
+
+#include <optional>
 
 namespace rw {
 
@@ -23,6 +26,10 @@ class RasterViewer : public QAbstractScrollArea {
   float fitScale() const;
 
   void setBackground(const QColor& colour);
+  // The mouse button that moves the picture (left by default; a painting view frees it).
+  void setPanButton(Qt::MouseButton button) { panButton_ = button; }
+  // The cursor while the picture is not being moved, instead of the arrow and open hand.
+  void setIdleCursor(const QCursor& cursor);
   void setPlaceholderText(const QString& text);
 
   // Where the raster's top-left corner is drawn, in viewport pixels.
@@ -49,6 +56,8 @@ class RasterViewer : public QAbstractScrollArea {
   QColor background_;
   QString placeholder_;
   bool dragging_ = false;
+  Qt::MouseButton panButton_ = Qt::LeftButton;
+  std::optional<QCursor> idleCursor_;
   QPoint lastMouse_;
 };
 

@@ -1,4 +1,5 @@
 #include "engines/engine.h"
+#include "gui/crazy_page.h"
 #include "gui/main_window.h"
 #include "gui/window_parts.h"
 
@@ -80,6 +81,7 @@ namespace rw {
 
 void MainWindow::onPanelChanged(std::string_view name) {
   view_->sync(name);
+  if (crazy_ != nullptr) crazy_->panelChanged(name);
   const ControlDef* def = findControl(name);
   if (def == nullptr) return;
   if (def->page == PanelPage::Text) onTextArtChanged(name);
@@ -215,7 +217,7 @@ QLabel* MainWindow::statusBarPanel(const char* name) const { return findChild<QL
 
 void MainWindow::SetZoom() {
   const int page = currentViewerPage();
-  if (page > TextViewerTab || currentViewer_ == nullptr || !currentViewer_->hasImage()) return;
+  if (!zoomsViewer(page) || currentViewer_ == nullptr || !currentViewer_->hasImage()) return;
   const float scale = currentViewer_->fitScale();
   if (scale <= 0.0f) return;
   currentViewer_->setScale(scale);
@@ -229,7 +231,7 @@ void MainWindow::SetZoom() {
 void MainWindow::Viewer32Zoom(ZoomSource source) {
   const int page = currentViewerPage();
   if (page == VideoTab) return;
-  const bool raster = page <= TextViewerTab;
+  const bool raster = zoomsViewer(page);
   int position = zoomBar_->value();
   switch (source) {
     case ZoomSource::Fit:

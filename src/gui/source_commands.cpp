@@ -1,3 +1,4 @@
+#include "gui/crazy_page.h"
 #include "gui/main_window.h"
 #include "gui/window_parts.h"
 
@@ -114,6 +115,7 @@ bool MainWindow::openPicture(const QString& path) {
     return false;
   }
   refreshSourceInfo();
+  crazy_->pictureOpened();
   SizeBarUserChange();
   WordArtTuning();
   if (ws_.panel.checked("CircBox")) DrawCirclePreview();

@@ -50,6 +50,8 @@
 #include "engines/text_art.h"
 #include "engines/word_art.h"
 #include "engines/text_mosaic.h"
+#include "gui/crazy_canvas_view.h"
+#include "gui/crazy_page.h"
 #include "gui/export_commands.h"
 #include "gui/gui_texts.h"
 #include "gui/numbered_menu.h"
@@ -183,7 +185,13 @@ void MainWindow::buildViewers() {
   tabs_->setObjectName("ViewerTabs");
   tabs_->setDocumentMode(true);
   for (int i = 0; i < kViewerPageCount; ++i) {
-    auto* v = new RasterViewer;
+    RasterViewer* v = nullptr;
+    if (i == CrazyViewerTab) {
+      crazyView_ = new CrazyCanvasView(ws_, *guiText_);
+      v = crazyView_;
+    } else {
+      v = new RasterViewer;
+    }
     v->setObjectName(kViewerPages[i].viewer);
     viewers_.push_back(v);
     if (i == MaskTab) {
@@ -345,8 +353,12 @@ void MainWindow::buildPanelExtras() {
   QLabel* perLine = label("CharsLineLbl");
   view_->insertAfter("FontSizeBar2", perLine);
 
-  // Crazy, draw, text and video: the buttons of engines still to come.
-  view_->insertAfter("InvertBox", laterButton("ClearBtn", 6));
+  auto* clear = new QPushButton;
+  clear->setObjectName("ClearBtn");
+  extraCaptions_.emplace_back(clear, 6);
+  view_->insertAfter("InvertBox", clear);
+
+  // Draw, text and video: the buttons of engines still to come.
   view_->insertAfter("GridLayerBox", laterButton("ClearDrawBtn", 6));
   QLabel* artText = label("Label56");
   extraCaptions_.emplace_back(artText, 88);
@@ -397,6 +409,7 @@ void MainWindow::openStartupSources() {
   std::error_code ec;
   if (std::filesystem::exists(ws_.PictureFile, ec)) {
     if (Status s = OpenPicture(ws_, ws_.PictureFile); !s) ws_.PictureFile.clear();
+    crazy_->pictureOpened();
   }
   if (std::filesystem::exists(ws_.TextFile, ec)) {
     if (Status s = ReadText(ws_, ws_.TextFile); !s) ws_.TextFile.clear();

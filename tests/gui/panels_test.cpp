@@ -37,7 +37,7 @@ class PanelsTest : public QObject {
         {0, Engine::TextMosaic, true, true, "Start Text Mosaic"},
         {1, Engine::Ascii, true, true, "Start ASCII Art"},
         {2, Engine::Word, true, true, "Start Word Art"},
-        {3, Engine::Crazy, true, false, "Start Crazy Characters"},
+        {3, Engine::Crazy, true, true, "Start Crazy Characters"},
         {4, Engine::Draw, true, false, "Start Draw Art"},
         {5, Engine::DensityMask, false, false, nullptr},
         {6, Engine::Movie, true, false, "Start Reelweaver"},
