@@ -76,77 +76,6 @@ void paintWhite(Bitmap32& raster, int x0, int y0, int x1, int y1) {
   }
 }
 
-// The pixels that words cover. The tone map's white paint keeps later grid points out of a
-// word, but white there also means light, and light parts may be crossed where words may not.
-class WrittenAreas {
- public:
-  WrittenAreas(int width, int height)
-      : width_(width), written_(static_cast<std::size_t>(width) * std::max(0, height), 0) {}
-
-  void mark(int x0, int y0, int x1, int y1) {
-    for (int y = y0; y < y1; ++y) {
-      std::fill_n(written_.begin() + offset(x0, y), std::max(0, x1 - x0), 1);
-    }
-  }
-  bool at(int x, int y) const { return written_[static_cast<std::size_t>(offset(x, y))] != 0; }
-
- private:
-  std::ptrdiff_t offset(int x, int y) const {
-    return static_cast<std::ptrdiff_t>(y) * width_ + x;
-  }
-  int width_;
-  std::vector<std::uint8_t> written_;
-};
-
-// How many columns from x on (at most `limit`) a word of `height` rows can take inside the
-// raster: columns that no other word covers and that are dark but for at most one pixel in
-// kLightShare. A thin light streak through a dark part does not end the room; a light part
-// does.
-constexpr int kLightShare = 10;
-int roomAt(const Bitmap32& toneMap, const WrittenAreas& written, int x, int y, int height,
-           int level, int limit) {
-  if (x < 0 || y < 0 || height <= 0 || y + height > toneMap.height()) return 0;
-  const int end = std::min(limit, toneMap.width() - x);
-  for (int column = x; column < x + end; ++column) {
-    int light = 0;
-    for (int row = y; row < y + height; ++row) {
-      if (written.at(column, row)) return column - x;
-      light += static_cast<int>(blueOf(toneMap.pixel(column, row))) >= level;
-    }
-    if (kLightShare * light > height) return column - x;
-  }
-  return std::max(0, end);
-}
-
-struct PlacedWord {
-  int x = 0;
-  int y = 0;
-  const std::u32string* word = nullptr;
-  int width = 0;
-};
-
-// The longest word, by the length order, no wider than `room`; nullptr when even the shortest
-// is wider. Widths follow the length order only roughly, so the search keeps to positions it
-// has seen fit.
-const std::u32string* longestWordWithin(const WordArtInputs& in, int room, TextRenderer& text,
-                                        const FontSpec& font) {
-  const int last = static_cast<int>(in.lines.size()) - 1;
-  auto lineAt = [&](int position) -> const std::u32string& {
-    const bool indexed = position >= 1 && position < static_cast<int>(in.linesByLength.size());
-    const int index = indexed ? in.linesByLength[static_cast<std::size_t>(position)] : 0;
-    return in.lines[static_cast<std::size_t>(std::clamp(index, 0, last))];
-  };
-  auto fits = [&](int position) { return text.textWidth(font, lineAt(position)) <= room; };
-  int fitting = std::min(1, last);
-  if (!fits(fitting)) return nullptr;
-  int tooWide = last + 1;
-  while (tooWide - fitting > 1) {
-    const int middle = fitting + (tooWide - fitting) / 2;
-    (fits(middle) ? fitting : tooWide) = middle;
-  }
-  return &lineAt(fitting);
-}
-
 }  // namespace
 
 WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtInputs& in,
@@ -170,7 +99,6 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
   FontSpec font = in.artFont;
   font.size = s.BaseFontSize;
   const Color32 ink = ColorToColor32(in.artFont.color);
-  WrittenAreas written(width, height);
 
   auto placeWordAt = [&](int x, int y) {
     const int v = blueOf(toneMap.pixel(x, y));
@@ -185,28 +113,11 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
     const int px = std::min(width - 1, h / 2 + std::max(x, h) - random(h));
     const int py = std::min(height - 1, h / 2 + std::max(y, h) - random(h));
     const int runLength = DarkRunLength(toneMap, px, py, level, runRows);
-    const std::u32string picked =
+    const std::u32string word =
         PickWordByWidth(in.lines, in.linesByLength, runLength, text, font, random);
-    // The dark run is measured on a few rows and the pick only lands near it: the word must
-    // fit in the room its box finds, or the longest word that fits takes its place. Where
-    // the jitter lands on earlier words, the grid point itself (kept as far from the edges
-    // as the jitter keeps it) is tried before the point is given up.
-    auto fitAt = [&](int wx, int wy) -> std::optional<PlacedWord> {
-      const int pickedWidth = text.textWidth(font, picked);
-      const int room = roomAt(toneMap, written, wx, wy, h, level, pickedWidth);
-      if (pickedWidth <= room) return PlacedWord{wx, wy, &picked, pickedWidth};
-      const std::u32string* shorter = longestWordWithin(in, room, text, font);
-      if (shorter == nullptr) return std::nullopt;
-      return PlacedWord{wx, wy, shorter, text.textWidth(font, *shorter)};
-    };
-    std::optional<PlacedWord> at = fitAt(px, py);
-    if (!at) at = fitAt(std::min(width - 1, std::max(x, h)), std::min(height - 1, std::max(y, h)));
-    if (!at || at->width <= 0) return;
-    text.drawAntialiased(result, font, at->x, at->y, *at->word, ink);
-    // What the word covers is marked, so no later word is written over it.
-    paintWhite(toneMap, at->x, at->y, at->x + at->width, at->y + h);
-    written.mark(at->x, at->y, at->x + at->width, at->y + h);
-    placed.RecordPlaced(at->x, at->y, in.charAngle, *at->word, size, in.artFont.color);
+    text.drawAntialiased(result, font, px, py, word, ink);
+    paintWhite(toneMap, px, py, px + runLength, py + h);
+    placed.RecordPlaced(px, py, in.charAngle, word, size, in.artFont.color);
     ++out.words;
     out.faces.push_back(font.face);
   };

@@ -69,9 +69,8 @@ struct WordArtOutcome {
   std::vector<std::string> faces;
 };
 
-// The engine proper. `toneMap` (result size, grey) doubles as the occupancy map: a word is
-// written only where its whole box (text width by text height) is dark and unwritten, and
-// that box is then painted white.
+// The engine proper. `toneMap` (result size, grey) doubles as the occupancy map: the area
+// of every word written is painted white in it.
 WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtInputs& in,
                              PlacedList& placed, RandomGenerator& random, TextRenderer& text,
                              RunContext& run);

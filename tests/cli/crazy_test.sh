@@ -32,15 +32,7 @@ if command -v pdftotext >/dev/null; then
 fi
 
 # Errors: one line on stderr, non-zero exit, no file left behind.
-expect_failure() {  # expect_failure DESCRIPTION OUTPUT_FILE ARGS...
-  local what=$1 out=$2
-  shift 2
-  "$bin" crazy "$@" >/dev/null 2>"$work/err"
-  local rc=$?
-  check "$what: non-zero exit" test $rc -ne 0
-  check "$what: one line on stderr" test "$(wc -l <"$work/err")" -eq 1
-  check "$what: no output file" test ! -e "$out"
-}
+cli_command=crazy
 expect_failure "nothing to write" "$work/e1.png"
 expect_failure "unknown control" "$work/e2.png" --set NoSuchBar=3 -o "$work/e2.png"
 expect_failure "missing picture" "$work/e3.png" --picture "$work/none.png" -o "$work/e3.png"

@@ -31,15 +31,7 @@ check "JPEG output by extension" test "$(head -c 3 "$work/b.jpg" | od -An -tx1 |
 check "BMP output by extension" test "$(head -c 2 "$work/b.bmp")" = "BM"
 
 # Errors: one line on stderr, non-zero exit, no file left behind.
-expect_failure() {  # expect_failure DESCRIPTION OUTPUT_FILE ARGS...
-  local what=$1 out=$2
-  shift 2
-  "$bin" mosaic "$@" >/dev/null 2>"$work/err"
-  local rc=$?
-  check "$what: non-zero exit" test $rc -ne 0
-  check "$what: one line on stderr" test "$(wc -l <"$work/err")" -eq 1
-  check "$what: no output file" test ! -e "$out"
-}
+cli_command=mosaic
 expect_failure "missing picture" "$work/e1.png" --picture "$work/none.jpg" -o "$work/e1.png"
 printf 'not a picture' >"$work/garbage.png"
 expect_failure "garbage picture" "$work/e2.png" --picture "$work/garbage.png" -o "$work/e2.png"

@@ -30,15 +30,7 @@ check "only the first character of CharEdit is used" test -z "$(tr -d '\r\n x' <
 check "the random fonts follow --seed" cmp -s "$work/d1.txt" "$work/d2.txt"
 
 # Errors: one line on stderr, non-zero exit, no file left behind.
-expect_failure() {  # expect_failure DESCRIPTION OUTPUT_FILE ARGS...
-  local what=$1 out=$2
-  shift 2
-  "$bin" textart "$@" >/dev/null 2>"$work/err"
-  local rc=$?
-  check "$what: non-zero exit" test $rc -ne 0
-  check "$what: one line on stderr" test "$(wc -l <"$work/err")" -eq 1
-  check "$what: no output file" test ! -e "$out"
-}
+cli_command=textart
 long=$(printf '%0256d' 0)
 expect_failure "256 characters" "$work/e1.txt" --set "ASCIIText=$long" "${fonts[@]}" --txt "$work/e1.txt"
 expect_failure "empty CharEdit" "$work/e2.txt" --set ASCIIText=Hi --set CharEdit= "${fonts[@]}" --txt "$work/e2.txt"

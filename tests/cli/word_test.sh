@@ -38,15 +38,7 @@ open(sys.argv[1], "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(
 check "a white picture gets no words" test "$(wc -l <"$work/w.csv")" -eq 1
 
 # Errors: one line on stderr, non-zero exit, no file left behind.
-expect_failure() {  # expect_failure DESCRIPTION OUTPUT_FILE ARGS...
-  local what=$1 out=$2
-  shift 2
-  "$bin" word "$@" >/dev/null 2>"$work/err"
-  local rc=$?
-  check "$what: non-zero exit" test $rc -ne 0
-  check "$what: one line on stderr" test "$(wc -l <"$work/err")" -eq 1
-  check "$what: no output file" test ! -e "$out"
-}
+cli_command=word
 head -n 64 "$work/words.txt" >"$work/short.txt"
 expect_failure "a text of 64 lines is too short" "$work/e1.png" --text "$work/short.txt" -o "$work/e1.png"
 check "the refusal names the line count" grep -q 'Number of lines (63) is too few for Word Art' "$work/err"

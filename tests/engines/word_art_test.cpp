@@ -195,20 +195,17 @@ TEST_F(WordArtTest, ThresholdDecidesWhichGreyLevelsReceiveWords) {
   }
 }
 
-// A dark square about every grid point of a white picture, in a grey light enough that the
-// words are tiny: the shortest word always fits in a square and no word reaches another grid
-// point, so the share of points that receive a word is the density's chance.
+// Black single pixels on every grid point of a white picture: a word there never covers
+// another grid point (the grid pitch of 32 exceeds the words' height), so the share of
+// points that receive a word is the density's chance.
 TEST_F(WordArtTest, DensityIsTheChanceOfAWordAtADarkPoint) {
   Bitmap32 picture(1200, 1200, kWhite);
-  for (int y = 0; y < 1200; ++y) {
-    for (int x = 0; x < 1200; ++x) {
-      if ((x + 12) % 32 < 24 && (y + 12) % 32 < 24) picture.setPixel(x, y, grey(230));
-    }
+  for (int y = 32; y < 1200; y += 32) {
+    for (int x = 32; x < 1200; x += 32) picture.setPixel(x, y, kBlack);
   }
   usePicture(picture);
   ws.panel.setValue("LineDistBar2", 128);  // s = 32
-  ws.panel.setValue("FontSizeBar3", 8);
-  ws.panel.setValue("ThresholdBar", 20);   // grey 230 is dark below 235: 3-point words
+  ws.panel.setValue("FontSizeBar3", 8);    // words of at most 20 points
   // Rows y = 32 .. 1120 (below 1200 - 64), columns x = 32 .. 1152 (the first at or past
   // 1200 - 64 is the last).
   const double points = 35.0 * 36.0;
@@ -249,8 +246,8 @@ TEST_F(WordArtTest, FontChangeZeroKeepsArtFontTenChangesEveryWord) {
     settings.FontChange = change;
     WordArtInputs in{settings, ws.TextLines, ws.LinesByLength, ws.ArtFont};
     in.runSeed = 99;
-    Bitmap32 result(900, 600, kWhite);
-    Bitmap32 tone(900, 600, kBlack);
+    Bitmap32 result(300, 200, kWhite);
+    Bitmap32 tone(300, 200, kBlack);
     PlacedList placed;
     const WordArtOutcome o = RenderWordArt(result, tone, in, placed, ws.random, text, silent);
     ASSERT_GT(o.words, 30);
@@ -275,7 +272,7 @@ TEST_F(WordArtTest, FontChangeZeroKeepsArtFontTenChangesEveryWord) {
 }
 
 TEST_F(WordArtTest, WordsNearTheEdgesStartHalfAWordHeightIn) {
-  usePicture(Bitmap32(600, 520, kBlack));
+  usePicture(Bitmap32(300, 260, kBlack));
   ws.panel.setValue("DensityBar", 100);
   const WordRun r = run();
   ASSERT_GT(r.words, 10);
@@ -286,8 +283,8 @@ TEST_F(WordArtTest, WordsNearTheEdgesStartHalfAWordHeightIn) {
     const int h = text.textHeight(f);
     EXPECT_GE(p.X, h / 2 + 1) << p.X << "," << p.Y;
     EXPECT_GE(p.Y, h / 2 + 1) << p.X << "," << p.Y;
-    EXPECT_LE(p.X, 599);
-    EXPECT_LE(p.Y, 519);
+    EXPECT_LE(p.X, 299);
+    EXPECT_LE(p.Y, 259);
     nearLeft += p.X <= h / 2 + h;
     EXPECT_EQ(p.Size, 40);  // black: 2.5 x 16
     EXPECT_EQ(p.Angle, 0);
@@ -396,107 +393,6 @@ TEST_F(WordArtTest, WrittenAreasArePaintedWhiteInTheToneMap) {
   EXPECT_NE(result, Bitmap32(320, 240, kWhite));
 }
 
-// What a word covers: its text width by its text height from its top-left point.
-struct WordBox {
-  int x0, y0, x1, y1;
-  bool overlaps(const WordBox& o) const {
-    return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
-  }
-};
-
-// Dark and light parts in several shapes, words in one face or in ever-changing ones: no word
-// covers another, and none reaches into a light part (a column of a word's box is light in
-// at most a tenth of its pixels, so that thin light streaks alone do not end a dark part).
-TEST_F(WordArtTest, WordBoxesNeitherOverlapNorReachLightParts) {
-  constexpr int kWidth = 800;
-  constexpr int kHeight = 600;
-  struct Case {
-    const char* name;
-    Color32 (*level)(int x, int y);  // the tone map
-  };
-  const Case cases[] = {
-      {"all black", [](int, int) { return kBlack; }},
-      {"black disc",
-       [](int x, int y) {
-         return (x - 400) * (x - 400) + (y - 300) * (y - 300) < 250 * 250 ? kBlack : kWhite;
-       }},
-      {"grey steps", [](int x, int) { return grey(static_cast<unsigned>(x / 200 * 50)); }},
-      {"stripes", [](int, int y) { return y / 80 % 2 == 0 ? grey(20) : kWhite; }},
-      {"thin light streaks", [](int, int y) { return y % 23 == 0 ? kWhite : kBlack; }},
-  };
-  for (const Case& c : cases) {
-    for (int change : {0, 10}) {
-      SCOPED_TRACE(std::string(c.name) + ", font change " + std::to_string(change));
-      WordArtSettings settings = WordArtSettings::fromPanel(ws.panel);
-      settings.FontChange = change;
-      settings.Density = 100;
-      WordArtInputs in{settings, ws.TextLines, ws.LinesByLength, ws.ArtFont};
-      in.runSeed = 17;
-      Bitmap32 tone(kWidth, kHeight);
-      for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) tone.setPixel(x, y, c.level(x, y));
-      }
-      const Bitmap32 original = tone;
-      Bitmap32 result(kWidth, kHeight, kWhite);
-      PlacedList placed;
-      const WordArtOutcome o = RenderWordArt(result, tone, in, placed, ws.random, text, silent);
-      ASSERT_GT(o.words, 10);
-      std::vector<WordBox> boxes;
-      for (std::size_t i = 0; i < placed.PlacedCount(); ++i) {
-        const TPlaced& p = placed[i];
-        FontSpec f = ws.ArtFont;
-        f.face = o.faces[i];
-        f.size = p.Size;
-        const WordBox box{p.X, p.Y, p.X + text.textWidth(f, p.Text), p.Y + text.textHeight(f)};
-        ASSERT_LE(box.x1, kWidth);
-        ASSERT_LE(box.y1, kHeight);
-        for (const WordBox& other : boxes) {
-          ASSERT_FALSE(box.overlaps(other))
-              << toUtf8(p.Text) << " at " << p.X << "," << p.Y << " overlaps (" << other.x0 << ","
-              << other.y0 << ")-(" << other.x1 << "," << other.y1 << ")";
-        }
-        for (int x = box.x0; x < box.x1; ++x) {
-          int light = 0;
-          for (int y = box.y0; y < box.y1; ++y) {
-            light += static_cast<int>(blueOf(original.pixel(x, y))) >= settings.level();
-          }
-          ASSERT_LE(10 * light, box.y1 - box.y0)
-              << toUtf8(p.Text) << " at " << p.X << "," << p.Y << " reaches a light part in column "
-              << x;
-        }
-        boxes.push_back(box);
-      }
-    }
-  }
-}
-
-// The sample text is greetings in whole sentences, 55 lines; while it is the text, word art
-// writes the words of the built-in word list, here and in the desktop app alike.
-TEST_F(WordArtTest, TheSampleTextRunsWithTheBuiltInWordList) {
-  usePicture(Bitmap32(600, 400, kBlack));
-  ws.TextFile = sampleTextFile(ws);
-  ASSERT_TRUE(ReadText(ws, ws.TextFile).isOk());
-  ASSERT_LT(ws.TextLastIndex(), kWordArtMinimumLines - 1);
-  const std::vector<std::u32string> sample = ws.TextLines;
-  EXPECT_FALSE(WordArtDeclines(ws));
-  const WordRun r = run();
-  EXPECT_TRUE(r.completed);
-  ASSERT_GT(r.words, 10);
-  const Result<WordList> list = readSampleWordList(ws);
-  ASSERT_TRUE(list.isOk()) << list.message();
-  for (const TPlaced& p : wordPlaced().entries()) {
-    EXPECT_NE(std::find(list->lines.begin(), list->lines.end(), p.Text), list->lines.end())
-        << toUtf8(p.Text);
-  }
-  EXPECT_EQ(ws.TextLines, sample);  // the text itself stays the sample
-
-  // A text of the user's that is short stays refused, even one taken from the sample.
-  ws.TextLines.pop_back();
-  updateTextCounts(ws);
-  ASSERT_TRUE(WordArtDeclines(ws));
-  EXPECT_NE(WordArtDeclines(ws)->find("(53)"), std::string::npos) << *WordArtDeclines(ws);
-}
-
 TEST_F(WordArtTest, SameSeedRepeatsTheRun) {
   usePicture(Bitmap32(200, 160, kBlack));
   ws.panel.setValue("FontChangeBar2", 8);
@@ -553,6 +449,33 @@ TEST_F(WordArtTest, TuningShowsTheReadoutsAndTheToneMapPreview) {
   EXPECT_EQ(view.preview.pixel(2, 0), kWhite);  // 160 is at or above 255 - 100
   EXPECT_EQ(view.preview.pixel(3, 0), grey(53));
   EXPECT_EQ(ws.PreviewView.pixel(3, 0), argb(255, 255, 0, 0));  // the base stays untouched
+}
+
+// The sample text is greetings in whole sentences, 55 lines; while it is the text, word art
+// writes the words of the built-in word list, here and in the desktop app alike.
+TEST_F(WordArtTest, TheSampleTextRunsWithTheBuiltInWordList) {
+  usePicture(Bitmap32(600, 400, kBlack));
+  ws.TextFile = sampleTextFile(ws);
+  ASSERT_TRUE(ReadText(ws, ws.TextFile).isOk());
+  ASSERT_LT(ws.TextLastIndex(), kWordArtMinimumLines - 1);
+  const std::vector<std::u32string> sample = ws.TextLines;
+  EXPECT_FALSE(WordArtDeclines(ws));
+  const WordRun r = run();
+  EXPECT_TRUE(r.completed);
+  ASSERT_GT(r.words, 10);
+  const Result<WordList> list = readSampleWordList(ws);
+  ASSERT_TRUE(list.isOk()) << list.message();
+  for (const TPlaced& p : wordPlaced().entries()) {
+    EXPECT_NE(std::find(list->lines.begin(), list->lines.end(), p.Text), list->lines.end())
+        << toUtf8(p.Text);
+  }
+  EXPECT_EQ(ws.TextLines, sample);  // the text itself stays the sample
+
+  // A text of the user's that is short stays refused, even one taken from the sample.
+  ws.TextLines.pop_back();
+  updateTextCounts(ws);
+  ASSERT_TRUE(WordArtDeclines(ws));
+  EXPECT_NE(WordArtDeclines(ws)->find("(53)"), std::string::npos) << *WordArtDeclines(ws);
 }
 
 }  // namespace
