@@ -430,6 +430,12 @@ QWidget* PanelView::buildControl(const ControlDef& def, Bound& bound) {
       auto* b = new QToolButton;
       b->setCheckable(true);
       b->setAutoRaise(false);
+      // The style darkens a pressed button only a shade, which a dark skin's buttons do not
+      // show: the pressed one of a group takes the skin's highlight.
+      b->setStyleSheet(
+          "QToolButton { background: palette(button); border: 1px solid palette(mid);"
+          " border-radius: 3px; padding: 2px; }"
+          "QToolButton:checked { background: palette(highlight); border-color: palette(dark); }");
       b->setIconSize(QSize(40, 24));
       if (const SpeedGlyph* g = speedGlyph(def.name)) b->setIcon(speedIcon(g->symbol));
       return b;

@@ -24,6 +24,32 @@ class PanelsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // The pressed one of a group of speed buttons must stand out in every skin, dark or light.
+  void thePressedSpeedButtonStandsOutInEverySkin() {
+    test::TestWindow w;
+    w->ChangeTab(0);
+    auto* pressed = qobject_cast<QToolButton*>(w->panelView().widget("NormalBtn"));
+    auto* released = qobject_cast<QToolButton*>(w->panelView().widget("EmbossBtn"));
+    QVERIFY(pressed != nullptr && released != nullptr);
+    QVERIFY(pressed->isChecked() && !released->isChecked());
+    pressed->setIcon({});
+    released->setIcon({});
+    const auto meanLightness = [](QToolButton* b) {
+      b->resize(48, 28);
+      const QImage shot = b->grab().toImage();
+      double sum = 0;
+      for (int y = 4; y < shot.height() - 4; ++y) {
+        for (int x = 4; x < shot.width() - 4; ++x) sum += QColor(shot.pixel(x, y)).lightness();
+      }
+      return sum / ((shot.width() - 8) * (shot.height() - 8));
+    };
+    for (int skin = 0; skin < static_cast<int>(skins().size()); ++skin) {
+      w->selectSkin(skin);
+      QVERIFY2(std::abs(meanLightness(pressed) - meanLightness(released)) > 25,
+               qPrintable(QString("skin %1").arg(skin)));
+    }
+  }
+
   void panelButtonsSetActivePanelEngineAndStart() {
     test::TestWindow w;
     struct Case {
