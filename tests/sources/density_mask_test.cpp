@@ -8,6 +8,7 @@
 #include "engines/text_mosaic.h"
 #include "platform/image_io.h"
 #include "sources/picture_source.h"
+#include "support/pixels.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -15,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
-constexpr Color32 kBlack = 0xFF000000u;
+using test::kWhite;
+using test::kBlack;
 
 int countColour(const Bitmap32& b, Color32 c) {
   int n = 0;
