@@ -23,6 +23,7 @@
 #include "platform/font.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
+#include "support/pixels.h"
 #include "support/run_contexts.h"
 #include "support/test_home.h"
 
@@ -31,8 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
-constexpr Color32 kBlack = 0xFF000000u;
+using test::kWhite;
+using test::kBlack;
 
 Color32 grey(int lightness) { return argb(255, lightness, lightness, lightness); }
 // A grey whose HSL lightness is 255 - darkness, so it reaches the engine as that darkness.

@@ -16,6 +16,7 @@
 #include "engines/colors.h"
 #include "engines/glyph_helpers.h"
 #include "platform/numbers.h"
+#include "support/pixels.h"
 #include "support/run_contexts.h"
 #include "support/test_home.h"
 #include "support/watchdog.h"
@@ -25,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
+using test::kWhite;
 constexpr double kPi = std::numbers::pi;
 
 Bitmap32 gradient(int width, int height) {

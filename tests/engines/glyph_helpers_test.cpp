@@ -14,11 +14,12 @@
 #include "platform/bitmap32.h"
 #include "platform/font.h"
 #include "support/ink_box.h"
+#include "support/pixels.h"
 
 namespace rw {
 namespace {
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
+using test::kWhite;
 
 FontSpec artFont() {  // the art font at start-up: Arial 24 pt bold, black
   FontSpec f;

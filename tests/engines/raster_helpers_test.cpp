@@ -8,11 +8,12 @@
 #include "engines/colors.h"
 #include "engines/glyph_helpers.h"
 #include "platform/font.h"
+#include "support/pixels.h"
 
 namespace rw {
 namespace {
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
+using test::kWhite;
 constexpr Color32 kClear = 0x00000000u;
 constexpr WinColor kBackground = 0x00C08040;  // red 0x40, green 0x80, blue 0xC0
 

@@ -14,6 +14,7 @@
 #include "platform/numbers.h"
 #include "platform/utf.h"
 #include "support/files.h"
+#include "support/pixels.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
+using test::kWhite;
 constexpr std::size_t kHeadLines = 13;
 constexpr std::size_t kTailLines = 5;
 

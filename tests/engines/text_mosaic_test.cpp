@@ -20,6 +20,7 @@
 #include "platform/numbers.h"
 #include "platform/utf.h"
 #include "support/files.h"
+#include "support/pixels.h"
 #include "support/run_contexts.h"
 #include "support/test_home.h"
 #include "support/watchdog.h"
@@ -29,8 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
-constexpr Color32 kBlack = 0xFF000000u;
+using test::kWhite;
+using test::kBlack;
 constexpr Color32 kBlue = 0xFF0000FFu;
 
 // The row top of a character that stands on the bottom of its row.

@@ -20,6 +20,7 @@
 #include "sources/picture_source.h"
 #include "sources/sample_text.h"
 #include "sources/text_source.h"
+#include "support/pixels.h"
 #include "support/run_contexts.h"
 #include "support/test_home.h"
 
@@ -28,8 +29,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
-constexpr Color32 kBlack = 0xFF000000u;
+using test::kWhite;
+using test::kBlack;
 
 Color32 grey(unsigned g) { return argb(255, g, g, g); }
 

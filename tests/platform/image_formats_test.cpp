@@ -29,14 +29,13 @@
 #include "platform/image_io.h"
 #include "platform/tiff_io.h"
 #include "support/files.h"
+#include "support/test_home.h"
 
 namespace rw {
 namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-
-fs::path fixture(const std::string& name) { return fs::path(RW_TESTDATA_DIR) / "images" / name; }
 
 Result<Bitmap32> decode(const Bytes& b) { return readImageMemory(b.data(), b.size(), "memory"); }
 
@@ -45,15 +44,6 @@ bool near(Color32 c, unsigned r, unsigned g, unsigned b, int tolerance = 24) {
   return std::abs(int(redOf(c)) - int(r)) <= tolerance &&
          std::abs(int(greenOf(c)) - int(g)) <= tolerance &&
          std::abs(int(blueOf(c)) - int(b)) <= tolerance;
-}
-
-void put16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  put16(b, at, v & 0xffff);
-  put16(b, at + 2, v >> 16);
 }
 
 // ---- ICO ---------------------------------------------------------------------------------
@@ -65,16 +55,16 @@ struct IcoEntry {
 
 Bytes buildIco(const std::vector<IcoEntry>& entries) {
   Bytes b(6 + 16 * entries.size(), 0);
-  put16(b, 2, 1);
-  put16(b, 4, static_cast<unsigned>(entries.size()));
+  test::put16(b, 2, 1);
+  test::put16(b, 4, static_cast<unsigned>(entries.size()));
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::size_t d = 6 + 16 * i;
     b[d] = static_cast<std::uint8_t>(entries[i].dirWidth);
     b[d + 1] = static_cast<std::uint8_t>(entries[i].dirWidth);
-    put16(b, d + 4, 1);
-    put16(b, d + 6, 32);
-    put32(b, d + 8, static_cast<std::uint32_t>(entries[i].data.size()));
-    put32(b, d + 12, static_cast<std::uint32_t>(b.size()));
+    test::put16(b, d + 4, 1);
+    test::put16(b, d + 6, 32);
+    test::put32(b, d + 8, static_cast<std::uint32_t>(entries[i].data.size()));
+    test::put32(b, d + 12, static_cast<std::uint32_t>(b.size()));
     b.insert(b.end(), entries[i].data.begin(), entries[i].data.end());
   }
   return b;
@@ -86,12 +76,12 @@ template <typename Pixel, typename Masked>
 Bytes buildDib(int w, int h, int bpp, const std::vector<std::uint32_t>& palette, Pixel pixel,
                Masked masked) {
   Bytes b(40, 0);
-  put32(b, 0, 40);
-  put32(b, 4, static_cast<std::uint32_t>(w));
-  put32(b, 8, static_cast<std::uint32_t>(2 * h));
-  put16(b, 12, 1);
-  put16(b, 14, static_cast<unsigned>(bpp));
-  put32(b, 32, static_cast<std::uint32_t>(palette.size()));  // colours used
+  test::put32(b, 0, 40);
+  test::put32(b, 4, static_cast<std::uint32_t>(w));
+  test::put32(b, 8, static_cast<std::uint32_t>(2 * h));
+  test::put16(b, 12, 1);
+  test::put16(b, 14, static_cast<unsigned>(bpp));
+  test::put32(b, 32, static_cast<std::uint32_t>(palette.size()));  // colours used
   for (std::uint32_t c : palette) {
     b.push_back(c & 255);
     b.push_back((c >> 8) & 255);
@@ -132,7 +122,7 @@ Bytes buildDib(int w, int h, int bpp, const std::vector<std::uint32_t>& palette,
 }
 
 TEST(IcoTest, ReadsTheLargestEntryOfAnImageMagickIcon) {
-  auto r = readImageFile(fixture("icon.ico").string());
+  auto r = readImageFile(test::testImage("icon.ico").string());
   ASSERT_TRUE(r) << r.message();
   ASSERT_EQ(r->width(), 48);
   ASSERT_EQ(r->height(), 48);
@@ -212,22 +202,22 @@ TEST(IcoTest, BrokenIconsAreRefused) {
   ASSERT_TRUE(decode(good));
   std::vector<std::pair<const char*, Bytes>> cases;
   Bytes b = good;
-  put16(b, 4, 60000);  // more entries than the file holds
+  test::put16(b, 4, 60000);  // more entries than the file holds
   cases.emplace_back("entry count", b);
   b = good;
-  put32(b, 6 + 12, 0x7ffffff0);  // entry offset past the end
+  test::put32(b, 6 + 12, 0x7ffffff0);  // entry offset past the end
   cases.emplace_back("offset", b);
   b = good;
-  put32(b, 6 + 8, 0xfffffff0);  // entry size past the end
+  test::put32(b, 6 + 8, 0xfffffff0);  // entry size past the end
   cases.emplace_back("size", b);
   b = good;
-  put32(b, 22 + 8, 0);  // DIB height 0
+  test::put32(b, 22 + 8, 0);  // DIB height 0
   cases.emplace_back("height", b);
   b = good;
-  put32(b, 22 + 4, 0x7fffffff);  // DIB width absurd
+  test::put32(b, 22 + 4, 0x7fffffff);  // DIB width absurd
   cases.emplace_back("width", b);
   b = good;
-  put16(b, 22 + 14, 7);  // 7 bits per pixel
+  test::put16(b, 22 + 14, 7);  // 7 bits per pixel
   cases.emplace_back("depth", b);
   b = Bytes(good.begin(), good.begin() + 60);
   cases.emplace_back("cut", b);
@@ -245,7 +235,7 @@ TEST(IcoTest, BrokenIconsAreRefused) {
 // ---- TIFF --------------------------------------------------------------------------------
 
 TEST(TiffTest, ReadsAlphaUnpremultipliedAndSixteenBitGrey) {
-  auto r = readImageFile(fixture("rgba.tif").string());
+  auto r = readImageFile(test::testImage("rgba.tif").string());
   ASSERT_TRUE(r) << r.message();
   ASSERT_EQ(r->width(), 8);
   ASSERT_EQ(r->height(), 4);
@@ -254,7 +244,7 @@ TEST(TiffTest, ReadsAlphaUnpremultipliedAndSixteenBitGrey) {
   EXPECT_NEAR(alphaOf(half), 128, 1);
   EXPECT_TRUE(near(half, 0, 0, 255, 2)) << std::hex << half;
 
-  r = readImageFile(fixture("grey16.tif").string());
+  r = readImageFile(test::testImage("grey16.tif").string());
   ASSERT_TRUE(r) << r.message();
   EXPECT_EQ(r->pixel(0, 0), 0xFF000000u);
   EXPECT_EQ(r->pixel(7, 3), 0xFFFFFFFFu);
@@ -286,7 +276,7 @@ TEST(TiffTest, WrittenTiffReadsBackAndBrokenOnesAreRefused) {
     if ((tag == 256 || tag == 257) && (type == 3 || type == 4) && huge[i + 4] == 1) {
       huge[i + 2] = 4;
       huge[i + 3] = 0;
-      put32(huge, i + 8, 100000);
+      test::put32(huge, i + 8, 100000);
     }
   }
   auto big = decode(huge);
@@ -297,7 +287,7 @@ TEST(TiffTest, WrittenTiffReadsBackAndBrokenOnesAreRefused) {
 TEST(TiffTest, HostileHeadersAreRefusedBeforeLibtiffAllocates) {
   for (const char* name : {"hostile_samples.tif", "hostile_strips.tif"}) {
     SCOPED_TRACE(name);
-    auto r = readImageFile(fixture(name).string());
+    auto r = readImageFile(test::testImage(name).string());
     ASSERT_FALSE(r);
     EXPECT_NE(r.message().find("damaged"), std::string::npos) << r.message();
   }
@@ -312,7 +302,7 @@ TEST(TiffTest, HostileHeadersAreRefusedBeforeLibtiffAllocates) {
     // StripByteCounts (279), one LONG value held in the entry itself.
     if (bytes[i] == 0x17 && bytes[i + 1] == 0x01 && bytes[i + 2] == 4 && bytes[i + 4] == 1 &&
         bytes[i + 5] == 0 && bytes[i + 6] == 0 && bytes[i + 7] == 0) {
-      put32(bytes, i + 8, 0x7fffff00);
+      test::put32(bytes, i + 8, 0x7fffff00);
       patched = true;
     }
   }
@@ -370,7 +360,7 @@ Bytes jpegWithExif(const Bitmap32& picture, const Bytes& payload) {
 }
 
 TEST(ExifOrientationTest, TheExifToolFixtureStandsUpright) {
-  auto r = readImageFile(fixture("exif_orient6.jpg").string());
+  auto r = readImageFile(test::testImage("exif_orient6.jpg").string());
   ASSERT_TRUE(r) << r.message();
   ASSERT_EQ(r->width(), 16);
   ASSERT_EQ(r->height(), 32);
@@ -457,8 +447,8 @@ TEST(ExifOrientationTest, DamagedSegmentsMeanNoTurn) {
 TEST(ReadImageMemoryTest, DecodesLikeTheFileReaderAndRefusesEmptyInput) {
   for (const char* name : {"palette.png", "cmyk.jpg", "icon.ico", "rgba.tif"}) {
     SCOPED_TRACE(name);
-    auto fromFile = readImageFile(fixture(name).string());
-    auto fromMemory = decode(test::readFileBytes(fixture(name)));
+    auto fromFile = readImageFile(test::testImage(name).string());
+    auto fromMemory = decode(test::readFileBytes(test::testImage(name)));
     ASSERT_TRUE(fromFile) << fromFile.message();
     ASSERT_TRUE(fromMemory) << fromMemory.message();
     EXPECT_EQ(*fromFile, *fromMemory);

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/pixels.h"
+#include "support/test_home.h"
 
 // The fixtures in tests/data/images/ are tiny pictures made once with ImageMagick 6:
 //   colors.ppm = 4 x 2 pixels: red, lime, blue, white / black, #808080, yellow, cyan
@@ -80,19 +82,6 @@ Bitmap32 smoothRaster(int w, int h) {
                  argb(255, x * 255 / (w - 1), y * 255 / (h - 1), (x + y) * 255 / (w + h - 2)));
   return b;
 }
-
-int maxChannelDifference(const Bitmap32& a, const Bitmap32& b) {
-  int worst = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x)
-      for (int shift = 0; shift < 32; shift += 8) {
-        const int va = (a.pixel(x, y) >> shift) & 255, vb = (b.pixel(x, y) >> shift) & 255;
-        worst = std::max(worst, std::abs(va - vb));
-      }
-  return worst;
-}
-
-fs::path fixture(const std::string& name) { return fs::path(RW_TESTDATA_DIR) / "images" / name; }
 
 // The shared sample pictures sit beside the repository (or at /work/shared on a developer's
 // machine); RW_SHARED_TESTDATA overrides both.
@@ -197,7 +186,7 @@ TEST_F(ImageIoTest, JpegRoundTripStaysCloseAndOpaque) {
   ASSERT_EQ(back->width(), 64);
   ASSERT_EQ(back->height(), 48);
   for (std::size_t i = 0; i < b.pixelCount(); ++i) b.data()[i] |= 0xff000000u;
-  EXPECT_LE(maxChannelDifference(*back, b), 6);
+  EXPECT_LE(test::maxChannelDifference(*back, b), 6);
 }
 
 TEST_F(ImageIoTest, WritersRecordTheResolution) {
@@ -303,7 +292,7 @@ TEST_F(ImageIoTest, ReadsEveryPngColourType) {
   };
   for (const FixtureCase& c : cases) {
     SCOPED_TRACE(c.file);
-    auto r = readImageFile(fixture(c.file).string());
+    auto r = readImageFile(test::testImage(c.file).string());
     ASSERT_TRUE(r) << r.message();
     ASSERT_EQ(r->width(), 4);
     ASSERT_EQ(r->height(), 2);
@@ -312,23 +301,23 @@ TEST_F(ImageIoTest, ReadsEveryPngColourType) {
 }
 
 TEST_F(ImageIoTest, ReadsGreyAndCmykJpeg) {
-  auto grey = readImageFile(fixture("grey.jpg").string());
+  auto grey = readImageFile(test::testImage("grey.jpg").string());
   ASSERT_TRUE(grey) << grey.message();
   ASSERT_EQ(grey->width(), 16);
   ASSERT_EQ(grey->height(), 16);
   Bitmap32 expected(16, 16);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) expected.setPixel(x, y, x < 8 ? 0xff202020 : 0xffe0e0e0);
-  EXPECT_LE(maxChannelDifference(*grey, expected), 3);
+  EXPECT_LE(test::maxChannelDifference(*grey, expected), 3);
 
-  auto cmyk = readImageFile(fixture("cmyk.jpg").string());
+  auto cmyk = readImageFile(test::testImage("cmyk.jpg").string());
   ASSERT_TRUE(cmyk) << cmyk.message();
   ASSERT_EQ(cmyk->width(), 16);
   ASSERT_EQ(cmyk->height(), 16);
   const Color32 quadrant[2][2] = {{0xffff0000, 0xff00ff00}, {0xff0000ff, 0xffffffff}};
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) expected.setPixel(x, y, quadrant[y / 8][x / 8]);
-  EXPECT_LE(maxChannelDifference(*cmyk, expected), 8);
+  EXPECT_LE(test::maxChannelDifference(*cmyk, expected), 8);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -347,15 +336,6 @@ struct BmpSpec {
   std::vector<Color32> expected = {};       // top-down, row by row
 };
 
-void put16(Bytes& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  put16(b, at, v);
-  put16(b, at + 2, v >> 16);
-}
-
 Bytes buildBmp(const BmpSpec& s) {
   const bool core = s.headerSize == 12;
   const bool masksInHeader = s.headerSize >= 52;
@@ -365,24 +345,24 @@ Bytes buildBmp(const BmpSpec& s) {
   Bytes b(offset, 0);
   b[0] = 'B';
   b[1] = 'M';
-  put32(b, 2, static_cast<std::uint32_t>(offset + s.pixels.size()));
-  put32(b, 10, static_cast<std::uint32_t>(offset));
-  put32(b, 14, s.headerSize);
+  test::put32(b, 2, static_cast<std::uint32_t>(offset + s.pixels.size()));
+  test::put32(b, 10, static_cast<std::uint32_t>(offset));
+  test::put32(b, 14, s.headerSize);
   if (core) {
-    put16(b, 18, s.width);
-    put16(b, 20, s.height);
-    put16(b, 22, 1);
-    put16(b, 24, s.bpp);
+    test::put16(b, 18, s.width);
+    test::put16(b, 20, s.height);
+    test::put16(b, 22, 1);
+    test::put16(b, 24, s.bpp);
   } else {
-    put32(b, 18, static_cast<std::uint32_t>(s.width));
-    put32(b, 22, static_cast<std::uint32_t>(s.height));
-    put16(b, 26, 1);
-    put16(b, 28, s.bpp);
-    put32(b, 30, s.compression);
-    put32(b, 34, static_cast<std::uint32_t>(s.pixels.size()));
-    put32(b, 46, static_cast<std::uint32_t>(s.palette.size()));
+    test::put32(b, 18, static_cast<std::uint32_t>(s.width));
+    test::put32(b, 22, static_cast<std::uint32_t>(s.height));
+    test::put16(b, 26, 1);
+    test::put16(b, 28, s.bpp);
+    test::put32(b, 30, s.compression);
+    test::put32(b, 34, static_cast<std::uint32_t>(s.pixels.size()));
+    test::put32(b, 46, static_cast<std::uint32_t>(s.palette.size()));
     for (std::size_t i = 0; i < s.masks.size(); ++i)
-      put32(b, (masksInHeader ? 54 : 14 + 40) + 4 * i, s.masks[i]);
+      test::put32(b, (masksInHeader ? 54 : 14 + 40) + 4 * i, s.masks[i]);
   }
   std::size_t at = 14 + s.headerSize + masksAfter;
   for (std::uint32_t c : s.palette) {
@@ -549,14 +529,14 @@ TEST_F(ImageIoTest, GarbageAndNonFilesAreRefused) {
 }
 
 TEST_F(ImageIoTest, ProgressiveJpegIsReadButEndlessScansAreNot) {
-  auto r = readImageFile(fixture("progressive.jpg").string());
+  auto r = readImageFile(test::testImage("progressive.jpg").string());
   ASSERT_TRUE(r) << r.message();
   ASSERT_EQ(r->width(), 16);
   EXPECT_GT(redOf(r->pixel(8, 0)), 240);
   EXPECT_GT(blueOf(r->pixel(8, 15)), 190);
 
   // The last scan repeated 600 times: each repeat costs a pass over the picture.
-  const Bytes file = test::readFileBytes(fixture("progressive.jpg"));
+  const Bytes file = test::readFileBytes(test::testImage("progressive.jpg"));
   std::size_t lastScan = 0;
   for (std::size_t i = 0; i + 1 < file.size(); ++i)
     if (file[i] == 0xff && file[i + 1] == 0xda) lastScan = i;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pixels.h"
+
 namespace rw {
 namespace {
 
@@ -83,15 +85,6 @@ Bitmap32 randomRaster(int w, int h, unsigned seed) {
   return b;
 }
 
-int maxChannelDifference(const Bitmap32& a, const Bitmap32& b) {
-  int worst = 0;
-  for (std::size_t i = 0; i < a.pixelCount(); ++i)
-    for (int shift = 0; shift < 32; shift += 8)
-      worst = std::max(worst, std::abs(static_cast<int>((a.data()[i] >> shift) & 255) -
-                                       static_cast<int>((b.data()[i] >> shift) & 255)));
-  return worst;
-}
-
 struct Sizes {
   int w, h, newW, newH;
 };
@@ -123,7 +116,7 @@ TEST(ResampleLanczosTest, MatchesAStraightforwardImplementation) {
     ASSERT_TRUE(resampleLanczos(raster, s.newW, s.newH));
     ASSERT_EQ(raster.width(), s.newW);
     ASSERT_EQ(raster.height(), s.newH);
-    EXPECT_LE(maxChannelDifference(raster, referenceResample(source, s.newW, s.newH)), 1);
+    EXPECT_LE(test::maxChannelDifference(raster, referenceResample(source, s.newW, s.newH)), 1);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/image_io.h"
 #include "sources/picture_source.h"
 #include "support/ink_box.h"
+#include "support/pixels.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -16,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
-constexpr Color32 kBlack = 0xFF000000u;
+using test::kWhite;
+using test::kBlack;
 
 using test::countColour;
 

@@ -41,12 +41,12 @@ class CancelAtEvent : public RecordingRun {
  public:
   explicit CancelAtEvent(int event = 1) : event_(event) {}
   void processEvents() override {
-    if (++events == event_) cancel();
+    if (++events_ == event_) cancel();
   }
-  int events = 0;
 
  private:
   int event_;
+  int events_ = 0;
 };
 
 }  // namespace rw::test

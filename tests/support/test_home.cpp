@@ -21,6 +21,10 @@ TestHome::~TestHome() {
 
 std::string testDataFile(const std::string& name) { return std::string(RW_TESTDATA_DIR) + "/" + name; }
 
+std::filesystem::path testImage(const std::string& name) {
+  return std::filesystem::path(RW_TESTDATA_DIR) / "images" / name;
+}
+
 std::string shippedDataFile(const std::string& name) {
   return std::string(RW_SOURCE_DATA_DIR) + "/" + name;
 }

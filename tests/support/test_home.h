@@ -26,6 +26,8 @@ class HomeTest : public ::testing::Test {
 
 // Path of a file in tests/data.
 std::string testDataFile(const std::string& name);
+// Path of a picture in tests/data/images.
+std::filesystem::path testImage(const std::string& name);
 // Path of a file in the shipped data folder (data/).
 std::string shippedDataFile(const std::string& name);
 
