@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 using test::kWhite;
 using test::kBlack;
 
-Color32 grey(int lightness) { return argb(255, lightness, lightness, lightness); }
+using test::grey;
 // A grey whose HSL lightness is 255 - darkness, so it reaches the engine as that darkness.
 Color32 darknessGrey(int darkness) { return grey(255 - darkness); }
 

@@ -24,7 +24,6 @@
 namespace rw {
 namespace {
 
-constexpr int kDrawing = CrazyState::kDrawingLayer;
 
 class CrazyTest : public test::HomeTest {
  protected:
@@ -51,7 +50,7 @@ class CrazyTest : public test::HomeTest {
   }
 
   const PlacedList& placed() { return ws.result(Engine::Crazy).placed; }
-  const Bitmap32& drawing() { return ws.crazy.canvas.layer(kDrawing); }
+  const Bitmap32& drawing() { return ws.crazy.canvas.layer(CrazyState::kDrawingLayer); }
   bool drawingIsBlank() {
     return test::countColour(drawing(), 0xFFFFFFFFu) == static_cast<int>(drawing().pixelCount());
   }
@@ -253,7 +252,7 @@ TEST_F(CrazyTest, TheResultIsTheCanvasAsShownAndFollowsTheTransparency) {
   openGrey(100, 100, 200);
   start();
   EXPECT_EQ(ws.result(Engine::Crazy).picture, ws.crazy.canvas.composite());
-  EXPECT_EQ(ws.crazy.canvas.opacity(kDrawing), 64);  // TransBar 75
+  EXPECT_EQ(ws.crazy.canvas.opacity(CrazyState::kDrawingLayer), 64);  // TransBar 75
   ws.panel.setValue("TransBar", 0);
   TransBarChange(ws);
   // Opaque, the drawing hides the picture: the result shows the drawing's colours.
@@ -306,7 +305,7 @@ TEST_F(CrazyTest, TheTempFileHoldsTheDrawingThatTheNextRunContinues) {
   ASSERT_TRUE(saved);
   ASSERT_EQ(*saved, drawing());
   // What is laid over the drawing layer (a texture) goes when the next run reloads it.
-  ws.crazy.canvas.fillLayer(kDrawing, 0xFFFF0000u);
+  ws.crazy.canvas.fillLayer(CrazyState::kDrawingLayer, 0xFFFF0000u);
   ws.panel.setValue("AmountBar", 5);
   start(outputs);
   int kept = 0;

@@ -7,11 +7,12 @@
 
 #include "engines/colors.h"
 #include "support/ink_box.h"
+#include "support/pixels.h"
 
 namespace rw {
 namespace {
 
-Color32 grey(int level) { return argb(255, level, level, level); }
+using test::grey;
 
 // A picture from rows of grey levels.
 Bitmap32 greys(const std::vector<std::vector<int>>& rows) {

@@ -16,7 +16,6 @@
 namespace rw {
 namespace {
 
-constexpr int kDrawing = CrazyState::kDrawingLayer;
 
 class CrazyPaintingTest : public test::HomeTest {
  protected:
@@ -42,7 +41,7 @@ class CrazyPaintingTest : public test::HomeTest {
   }
 
   const PlacedList& placed() { return ws.result(Engine::Crazy).placed; }
-  const Bitmap32& drawing() { return ws.crazy.canvas.layer(kDrawing); }
+  const Bitmap32& drawing() { return ws.crazy.canvas.layer(CrazyState::kDrawingLayer); }
   int blank() { return test::countColour(drawing(), 0xFFFFFFFFu); }
 
   Workspace ws;

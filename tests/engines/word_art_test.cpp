@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using test::kWhite;
 using test::kBlack;
 
-Color32 grey(unsigned g) { return argb(255, g, g, g); }
+using test::grey;
 
 // ---- Tone map -------------------------------------------------------------------------
 

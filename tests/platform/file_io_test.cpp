@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/files.h"
+#include "support/file_size_limit.h"
 #include "support/test_home.h"
 
 namespace fs = std::filesystem;
@@ -84,28 +85,7 @@ TEST_F(WriteFileAtomicallyTest, OverAFolderFailsAndLeavesItAsItWas) {
   EXPECT_EQ(namesIn(dir), std::set<std::string>{"folder.txt"}) << "no temporary file left";
 }
 
-// Lowers the file size limit for one test; writes beyond it fail with EFBIG instead of
-// killing the process. Unlike permissions, this holds for root as well.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = old_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int) = SIG_DFL;
-};
+using test::FileSizeLimit;
 
 TEST_F(WriteFileAtomicallyTest, AWriteThatFailsHalfwayKeepsTheOldFile) {
   const fs::path file = dir / "settings.ini";

@@ -19,6 +19,7 @@
 
 #include "support/files.h"
 #include "support/pixels.h"
+#include "support/file_size_limit.h"
 #include "support/test_home.h"
 
 // The fixtures in tests/data/images/ are tiny pictures made once with ImageMagick 6:
@@ -651,28 +652,7 @@ TEST_F(ImageIoTest, EmptyPicturesAreNotWritten) {
   }
 }
 
-// Caps the size of files this process may write, so that a write fails half-way as it
-// would on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  bool active() const { return active_; }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-  bool active_ = false;
-};
+using test::FileSizeLimit;
 
 TEST_F(ImageIoTest, AFailedWriteLeavesTheExistingFileUntouched) {
   const Bitmap32 noise = randomRaster(300, 300, 8, false);  // > 200 KB in every format

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "support/ink_box.h"
+#include "support/pixels.h"
 
 namespace rw {
 namespace {
 
-constexpr Color32 kWhite = 0xFFFFFFFFu;
-constexpr Color32 kBlack = 0xFF000000u;
+using test::kBlack;
+using test::kWhite;
 constexpr Color32 kRed = 0xFFFF0000u;
 
 using test::countColour;

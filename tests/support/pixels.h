@@ -11,6 +11,11 @@ namespace rw::test {
 inline constexpr Color32 kWhite = 0xFFFFFFFFu;
 inline constexpr Color32 kBlack = 0xFF000000u;
 
+// An opaque grey of `level` (0..255) in all three channels.
+inline constexpr Color32 grey(unsigned level) {
+  return 0xFF000000u | (level << 16) | (level << 8) | level;
+}
+
 // The largest difference of any channel (alpha included) between two rasters of one size.
 inline int maxChannelDifference(const Bitmap32& a, const Bitmap32& b) {
   int worst = 0;
