@@ -93,7 +93,9 @@ class AsciiExtras : public CommandExtras {
     outputs.fullPictureSize = reduced_.pictureSize;
     // The HTML page goes to its file row by row while the art is made.
     if (htmlFile_) {
-      htmlWriter_.emplace(out.stageStream(*htmlFile_));
+      Result<std::string> staging = out.stageStream(*htmlFile_);
+      if (!staging) return staging.status();
+      htmlWriter_.emplace(*staging);
       outputs.htmlRows = [this](std::string_view line) { htmlWriter_->add(line); };
     }
     return Status::ok();

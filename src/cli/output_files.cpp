@@ -9,6 +9,7 @@
 #include "app/project_file.h"
 #include "engines/colors.h"
 #include "platform/file_io.h"
+#include "platform/staged_file.h"
 #include "output/emf_export.h"
 #include "output/pdf_export.h"
 #include "output/picture_export.h"
@@ -33,24 +34,27 @@ std::string csvQuoted(const std::u32string& text) {
 OutputFiles::~OutputFiles() {
   for (const auto& s : staged_) {
     std::error_code ec;
-    std::filesystem::remove(s.staging, ec);
+    std::filesystem::remove(s.file.staging, ec);
   }
 }
 
-std::string OutputFiles::stage(const std::string& path) {
-  const std::filesystem::path target(path);
-  const std::filesystem::path folder = target.parent_path();
-  std::string name = ".";
-  name += target.filename().string();
-  name += ".staged";
-  const std::string staging = (folder / name).string();
-  staged_.push_back({staging, path});
-  return staging;
+Result<std::string> OutputFiles::stage(const std::string& path) {
+  for (const Staged& s : staged_) {
+    if (s.target == path) return Status::error("Two outputs name the same file '" + path + "'.");
+  }
+  Result<StagedFile> file = createStagingFile(path);
+  if (!file) return file.status();
+  staged_.push_back({*file, path});
+  return file->staging;
 }
 
-std::vector<std::string> OutputFiles::stage(const std::vector<std::string>& targets) {
+Result<std::vector<std::string>> OutputFiles::stage(const std::vector<std::string>& targets) {
   std::vector<std::string> staging;
-  for (const std::string& target : targets) staging.push_back(stage(target));
+  for (const std::string& target : targets) {
+    Result<std::string> one = stage(target);
+    if (!one) return one.status();
+    staging.push_back(*one);
+  }
   return staging;
 }
 
@@ -63,11 +67,12 @@ Status OutputFiles::track(Status s, std::size_t count) {
   for (std::size_t i = 0; i < count && !staged_.empty(); ++i) {
     const Staged failed = staged_.back();
     staged_.pop_back();
+    const std::string& staging = failed.file.staging;
     std::error_code ec;
-    std::filesystem::remove(failed.staging, ec);
-    for (auto at = message.find(failed.staging); at != std::string::npos;
-         at = message.find(failed.staging, at + failed.target.size())) {
-      message.replace(at, failed.staging.size(), failed.target);
+    std::filesystem::remove(staging, ec);
+    for (auto at = message.find(staging); at != std::string::npos;
+         at = message.find(staging, at + failed.target.size())) {
+      message.replace(at, staging.size(), failed.target);
     }
   }
   return Status::error(message);
@@ -76,27 +81,30 @@ Status OutputFiles::track(Status s, std::size_t count) {
 Status OutputFiles::pdf(const VectorArt& art, int divisions, int fontSizeBar,
                         const std::string& path) {
   const std::vector<std::string> files = tileFileNames(exportBase(path), ".pdf", divisions);
-  return track(writePdfPieces(art, divisions, fontSizeBar, stage(files), std::time(nullptr)),
-               files.size());
+  Result<std::vector<std::string>> staging = stage(files);
+  if (!staging) return staging.status();
+  return track(writePdfPieces(art, divisions, fontSizeBar, *staging, std::time(nullptr)), files.size());
 }
 
 Status OutputFiles::metafile(const VectorArt& art, int divisions, int fontSizeBar,
                              const std::string& path) {
   const std::vector<std::string> files = tileFileNames(exportBase(path), ".emf", divisions);
-  return track(writeMetafileTiles(art, divisions, fontSizeBar, stage(files)), files.size());
+  Result<std::vector<std::string>> staging = stage(files);
+  if (!staging) return staging.status();
+  return track(writeMetafileTiles(art, divisions, fontSizeBar, *staging), files.size());
 }
 
 Status OutputFiles::svg(const VectorArt& art, int divisions, int fontSizeBar,
                         const std::string& path) {
   const std::vector<std::string> files = tileFileNames(exportBase(path), ".svg", divisions);
-  return track(writeSvgTiles(art, divisions, fontSizeBar, stage(files)), files.size());
+  Result<std::vector<std::string>> staging = stage(files);
+  if (!staging) return staging.status();
+  return track(writeSvgTiles(art, divisions, fontSizeBar, *staging), files.size());
 }
 
 Status OutputFiles::commit() {
   for (auto it = staged_.begin(); it != staged_.end();) {
-    std::error_code ec;
-    std::filesystem::rename(it->staging, it->target, ec);
-    if (ec) return Status::error("Cannot write '" + it->target + "': " + ec.message());
+    if (Status s = commitStagingFile(it->file); !s) return s;
     it = staged_.erase(it);
   }
   return Status::ok();
@@ -108,7 +116,9 @@ Status OutputFiles::picture(const Bitmap32& bitmap, const std::string& path) {
     return Status::error("Cannot tell the picture format of '" + path +
                          "': use .png, .jpg, .bmp, .tif or .tiff.");
   }
-  return track(SavePicture(bitmap, stage(path), *format));
+  Result<std::string> staging = stage(path);
+  if (!staging) return staging.status();
+  return track(SavePicture(bitmap, *staging, *format));
 }
 
 std::string placedListCsv(const PlacedList& placed) {
@@ -129,7 +139,9 @@ Status OutputFiles::placedCsv(const PlacedList& placed, const std::string& path)
 }
 
 Status OutputFiles::text(const std::string& path, const std::string& bytes) {
-  return track(writeFileAtomically(stage(path), bytes));
+  Result<std::string> staging = stage(path);
+  if (!staging) return staging.status();
+  return track(writeFileAtomically(*staging, bytes));
 }
 
 }  // namespace rw
@@ -137,11 +149,15 @@ Status OutputFiles::text(const std::string& path, const std::string& bytes) {
 namespace rw {
 
 Status OutputFiles::project(const Workspace& ws, const std::string& path) {
-  return track(WriteProject(ws, stage(path)));
+  Result<std::string> staging = stage(path);
+  if (!staging) return staging.status();
+  return track(WriteProject(ws, *staging));
 }
 
 Status OutputFiles::lines(const std::string& path, const std::vector<std::string>& lines) {
-  return track(writeResultLines(stage(path), lines));
+  Result<std::string> staging = stage(path);
+  if (!staging) return staging.status();
+  return track(writeResultLines(*staging, lines));
 }
 
 }  // namespace rw

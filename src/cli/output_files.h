@@ -1,6 +1,7 @@
 // The files one command writes. Each is first written to a staging file beside its target;
 // only when every file of the command is ready are they renamed into place, so a failed
-// command leaves no new file and replaces no old one.
+// command leaves no new file and replaces no old one. Two outputs naming one file, devices,
+// pipes and read-only files are refused before anything is written.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "output/vector_export.h"
 #include "platform/bitmap32.h"
 #include "platform/result.h"
+#include "platform/staged_file.h"
 
 namespace rw {
 
@@ -32,21 +34,21 @@ class OutputFiles {
   // A file that a run writes while it works: stage it before the run and write the staging
   // path returned; after the run, and before staging anything else, hand the outcome of the
   // writing to streamWritten.
-  std::string stageStream(const std::string& path) { return stage(path); }
+  Result<std::string> stageStream(const std::string& path) { return stage(path); }
   Status streamWritten(Status written) { return track(std::move(written)); }
   // Moves every staged file into place.
   Status commit();
 
   // Staging paths for several targets that one writer fills together.
-  std::vector<std::string> stage(const std::vector<std::string>& targets);
+  Result<std::vector<std::string>> stage(const std::vector<std::string>& targets);
 
  private:
-  std::string stage(const std::string& path);
+  Result<std::string> stage(const std::string& path);
   Status track(Status s, std::size_t count = 1);
 
   struct Staged {
-    std::string staging;
-    std::string target;
+    StagedFile file;
+    std::string target;  // as the user named it
   };
   std::vector<Staged> staged_;
 };

@@ -58,6 +58,6 @@ check "missing PDF folder: the picture is not written either" test ! -e "$work/e
 check "missing metafile folder: the PDF pieces are not written either" test ! -e "$work/s_1.pdf"
 "$bin" mosaic --pdf >/dev/null 2>&1
 check "--pdf without a file fails" test $? -ne 0
-check "no staging files are left" test -z "$(find "$work" -name '*.staged*' -o -name '*.part-*')"
+check "no staging files are left" test -z "$(find "$work" -name '.rw-staged-*' -o -name '*.part-*')"
 
 finish

@@ -1,0 +1,99 @@
+#include "platform/staged_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace rw {
+namespace {
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a chain of links ends at, which need not exist yet (a shell's "> link" creates it).
+Result<std::string> followLinks(const std::string& target) {
+  std::string path = target;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> buffer(PATH_MAX + 1);
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), PATH_MAX);
+    if (n < 0) return Status::error("Cannot follow the link '" + target + "': " + std::strerror(errno));
+    std::string next(buffer.data(), static_cast<std::size_t>(n));
+    path = next.starts_with('/') ? next : folderOf(path) + "/" + next;
+  }
+  return Status::error("Cannot follow the link '" + target + "': too many levels of links");
+}
+
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+Result<StagedFile> createStagingFile(const std::string& target) {
+  if (target.empty()) return Status::error("Cannot write a file without a name.");
+  Result<std::string> destination = followLinks(target);
+  if (!destination) return destination.status();
+  StagedFile file;
+  file.destination = *destination;
+  struct stat st;
+  if (::stat(file.destination.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      return Status::error("Cannot write '" + target +
+                           "': it is not an ordinary file (a folder, device or pipe).");
+    }
+    if (::access(file.destination.c_str(), W_OK) != 0) {
+      return Status::error("Cannot write '" + target + "': the file is read-only.");
+    }
+    file.replaces = true;
+    file.mode = st.st_mode & 07777;
+    file.owner = st.st_uid;
+    file.group = st.st_gid;
+  }
+  // A short name of our own keeps names near the length limit legal; mkstemp creates it
+  // exclusively, so nothing planted under a guessed name can be written through.
+  std::string pattern = folderOf(file.destination) + "/.rw-staged-XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR) {
+      return Status::error("Cannot write '" + target + "': the folder '" +
+                           folderOf(file.destination) + "' does not exist.");
+    }
+    return Status::error("Cannot write '" + target + "': " + std::strerror(e));
+  }
+  ::close(fd);
+  file.staging = name.data();
+  return file;
+}
+
+Status commitStagingFile(const StagedFile& file) {
+  const mode_t mode = file.replaces ? file.mode : newFileMode();
+  ::chmod(file.staging.c_str(), mode);
+  if (file.replaces) {
+    // Only root may give a file away; anyone else keeps their own ownership, as an editor does.
+    if (::chown(file.staging.c_str(), file.owner, file.group) != 0) {
+      ::chmod(file.staging.c_str(), mode);
+    }
+  }
+  if (std::rename(file.staging.c_str(), file.destination.c_str()) != 0) {
+    return Status::error("Cannot write '" + file.destination + "': " + std::strerror(errno));
+  }
+  return Status::ok();
+}
+
+}  // namespace rw

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Outputs named by links, pipes, folders and kept files: written where they should be, refused
+# where they must be, and never replaced by a half-done command. Everything happens in the
+# script's own scratch folder.
+source "$(dirname "$0")/cli_checks.sh" "$@"
+cli_command=ascii
+run() { "$bin" ascii --set SizeBar2=3 "$@" 2>"$work/err"; }
+
+# A named pipe is refused, not turned into an ordinary file.
+mkfifo "$work/pipe"
+expect_failure "a pipe as --txt" "$work/none.txt" --set SizeBar2=3 --txt "$work/pipe"
+check "the pipe stays a pipe" test -p "$work/pipe"
+check "the message says why" grep -q "not an ordinary file" "$work/err"
+
+# A link is written through: the link stays, the file it points to gets the art.
+mkdir "$work/real"
+ln -s "$work/real/art.png" "$work/link.png"
+run -o "$work/link.png"
+check "the link stays a link" test -L "$work/link.png"
+check "the file it points to is the picture" test "$(head -c 4 "$work/real/art.png" | tail -c 3)" = "PNG"
+
+# A file the user keeps private stays private when replaced.
+printf 'old' >"$work/private.txt"
+chmod 600 "$work/private.txt"
+run --txt "$work/private.txt"
+check "the text was written" test "$(wc -c <"$work/private.txt")" -gt 3
+check "its mode is kept" test "$(stat -c %a "$work/private.txt")" = "600"
+
+# One bad output fails the command before any file is replaced.
+printf 'old picture' >"$work/keep.png"
+mkdir "$work/folder"
+expect_failure "a folder as --placed" "$work/none.csv" --set SizeBar2=3 -o "$work/keep.png" --placed "$work/folder"
+check "the picture is untouched" test "$(cat "$work/keep.png")" = "old picture"
+expect_failure "two outputs naming one file" "$work/same.txt" --set SizeBar2=3 --txt "$work/same.txt" --placed "$work/same.txt"
+check "no staging file is left" test -z "$(find "$work" -name '.rw-staged-*')"
+finish
