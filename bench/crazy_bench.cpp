@@ -23,7 +23,6 @@ void BM_CrazyAutomaticRun(benchmark::State& state) {
   ws.resolveFolders();
   ws.KeepPreview = false;
   ws.random.seed(1);
-  ws.RandomFixed = true;
   if (!rw::OpenPicture(ws, testdata("coffee_3000x2000.jpg"))) {
     state.SkipWithError("coffee_3000x2000.jpg missing");
     return;

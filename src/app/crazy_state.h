@@ -15,8 +15,9 @@ struct CrazyState {
   static constexpr int kDrawingLayer = 1;
 
   // Layer 0 the picture, layer 1 the drawing (BackgroundColor where nothing is drawn, its
-  // opacity from TransBar); ten undo steps, although only the last one is ever kept.
-  LayeredCanvas canvas{2, 10};
+  // opacity from TransBar); one undo step: an undo empties the list, so only the last
+  // stroke or run can ever be undone, and more steps would only hold full-size copies.
+  LayeredCanvas canvas{2, 1};
   // The colours are taken from here: the picture, colour-corrected and pre-filtered.
   Bitmap32 CrazySourceView;
 

@@ -134,8 +134,6 @@ class Workspace {
   std::array<int, 81> ProjectValues{};
   PlacedList placed;  // what the running engine draws; its result keeps it afterwards
   RandomGenerator random;
-  // Set with a fixed seed (--seed, tests): runs then never reseed the generator from the clock.
-  bool RandomFixed = false;
 
   EngineResult& result(Engine e) { return results_[static_cast<std::size_t>(e) - 1]; }
   const EngineResult& result(Engine e) const { return results_[static_cast<std::size_t>(e) - 1]; }

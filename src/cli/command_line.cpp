@@ -159,10 +159,7 @@ Status prepareWorkspace(Workspace& ws, const CommonOptions& options,
   for (const auto& [name, value] : options.sets) {
     if (Status s = ws.panel.assign(name, value); !s) return s;
   }
-  if (options.seed) {
-    ws.random.seed(*options.seed);
-    ws.RandomFixed = true;
-  }
+  if (options.seed) ws.random.seed(*options.seed);
 
   const std::string picture = options.picture.value_or(samplePicturePath(ws));
   if (Status s = openPicture ? openPicture(ws, picture) : OpenPicture(ws, picture); !s) return s;

@@ -32,12 +32,6 @@ void drawOnCanvas(Workspace& ws, TextRenderer& text, const FontSpec& font, int a
   ws.crazy.canvas.editLayer(kDrawing, touched);
 }
 
-void maybeChangeFont(Workspace& ws, int fontChange) {
-  if (fontChange > 0 && ws.random(10) < fontChange) {
-    ws.ArtFont.face = std::string(FontNames[static_cast<std::size_t>(ws.random(kRandomFontChoices))]);
-  }
-}
-
 int characterSize(Workspace& ws, const CrazySettings& s, Color32 p) {
   if (s.SizeVariation == 0) return s.BaseFontSize;
   const int d = 99 - hsv99Of(p).V;
@@ -191,6 +185,10 @@ CrazyGrid crazyGrid(int width, int height, int baseFontSize, int amount) {
 
 PlacedList& crazyPlaced(Workspace& ws) { return ws.result(Engine::Crazy).placed; }
 
+void changeFontByChance(Workspace& ws, int fontChange) {
+  if (fontChange > 0 && ws.random(10) < fontChange) ws.ArtFont.face = randomFontFace(ws.random);
+}
+
 void UpdateCrazyImgEn(Workspace& ws) {
   LayeredCanvas& canvas = ws.crazy.canvas;
   canvas.reset(ws.SourceBitmap.width(), ws.SourceBitmap.height(),
@@ -237,7 +235,7 @@ void DrawCrazyCharacter(Workspace& ws, TextRenderer& text, const CrazySettings& 
   if (!cz.CrazyMouseDown) return;
   const Color32 p = cz.CrazySourceView.pixelOr(ws.PenX, ws.PenY, 0);
   const int size = characterSize(ws, s, p);
-  maybeChangeFont(ws, s.FontChange);
+  changeFontByChance(ws, s.FontChange);
   FontSpec font = ws.ArtFont;
   font.size = size;
   const double a = s.ShadeAngle * std::numbers::pi / 180.0;
@@ -280,7 +278,7 @@ bool RunCrazyAutomation(Workspace& ws, TextRenderer& text, RunContext& run,
   cz.canvas.saveUndo();
   cz.placedAtUndo = crazyPlaced(ws).PlacedCount();
   run.setMaximum(grid.nx);
-  if (!ws.RandomFixed) ws.random.seedFromClock();
+  if (!ws.random.seededFixed()) ws.random.seedFromClock();
 
   bool completed = true;
   for (int i = 0; i <= grid.nx && completed; ++i) {

@@ -77,6 +77,10 @@ void ClearCrazyText(Workspace& ws);
 // The result picture: the canvas composite.
 void refreshCrazyResult(Workspace& ws);
 
+// The font change: with a chance of fontChange in ten, ArtFont itself takes a random face
+// for all later drawing.
+void changeFontByChance(Workspace& ws, int fontChange);
+
 // DrawCrazyCharacter: one character at (PenX, PenY) with tool 0, the next character of
 // WordEdit along the mouse path with any other tool. Nothing happens unless CrazyMouseDown
 // is set. Every character and shade is recorded in crazyPlaced (a shade before its
@@ -85,7 +89,7 @@ void DrawCrazyCharacter(Workspace& ws, TextRenderer& text, const CrazySettings& 
 
 // RunCrazyAutomation: DrawCrazyCharacter on the jittered grid where the picture is opaque
 // and its saturation and brightness pass the limits. Saves an undo state first. The
-// generator is reseeded from the clock unless ws.RandomFixed. False when cancelled.
+// generator is reseeded from the clock unless it was given a fixed seed. False when cancelled.
 bool RunCrazyAutomation(Workspace& ws, TextRenderer& text, RunContext& run,
                         const CrazySettings& s);
 

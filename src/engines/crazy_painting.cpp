@@ -6,7 +6,6 @@
 #include "engines/colors.h"
 #include "engines/crazy_characters.h"
 #include "engines/engine.h"
-#include "engines/font_names.h"
 #include "platform/numbers.h"
 #include "platform/utf.h"
 #include "sources/color_correction.h"
@@ -49,10 +48,7 @@ void CrazyImgEnMouseDown(Workspace& ws, int x, int y) {
   cz.canvas.moveTo(x, y);
   cz.canvas.saveUndo();
   cz.placedAtUndo = crazyPlaced(ws).PlacedCount();
-  const int fontChange = ws.panel.value("FontChangeBar3");
-  if (fontChange > 0 && ws.random(10) < fontChange) {
-    ws.ArtFont.face = std::string(FontNames[static_cast<std::size_t>(ws.random(kRandomFontChoices))]);
-  }
+  changeFontByChance(ws, ws.panel.value("FontChangeBar3"));
 }
 
 void CrazyImgEnMouseMove(Workspace& ws, int x, int y) {

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "app/random.h"
 
 namespace rw {
 
@@ -15,5 +18,9 @@ inline constexpr std::array<std::string_view, 19> FontNames = {
 
 // Random choices never take the last entry.
 inline constexpr int kRandomFontChoices = 18;
+
+inline std::string randomFontFace(RandomGenerator& random) {
+  return std::string(FontNames[static_cast<std::size_t>(random(kRandomFontChoices))]);
+}
 
 }  // namespace rw

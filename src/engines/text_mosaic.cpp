@@ -109,7 +109,7 @@ void MosaicGlyphs::beginCharacter(const std::u32string& current) {
   if (s_.FontChange <= 0) return;
   if (s_.DynamicWords && current != U" ") return;  // faces change only at word gaps
   if (random_(10) < s_.FontChange) {
-    font_.face = std::string(FontNames[static_cast<std::size_t>(random_(kRandomFontChoices))]);
+    font_.face = randomFontFace(random_);
   }
 }
 

@@ -106,7 +106,7 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
     if (random(100) >= chance) return;
     const int size = Round((2.5 - v * 2.3 / 255.0) * s.BaseFontSize);
     if (s.FontChange > 0 && random(10) < s.FontChange) {
-      font.face = std::string(FontNames[static_cast<std::size_t>(random(kRandomFontChoices))]);
+      font.face = randomFontFace(random);
     }
     font.size = size;
     const int h = std::max(1, text.textHeight(font));

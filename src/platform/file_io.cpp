@@ -12,6 +12,7 @@
 #include "platform/utf.h"
 
 namespace rw {
+
 namespace {
 
 mode_t processUmask() {
@@ -33,13 +34,15 @@ mode_t processUmask() {
   return mask;
 }
 
+}  // namespace
+
+mode_t newFileMode() { return 0666 & ~processUmask(); }
+
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-}  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string target, std::string what)
     : target_(std::move(target)), what_(std::move(what)), destination_(target_) {}
@@ -110,7 +113,7 @@ Status AtomicFileWriter::commit() {
   struct stat st;
   const mode_t mode = (::stat(destination_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
                           ? (st.st_mode & 07777)
-                          : (0666 & ~processUmask());
+                          : newFileMode();
   ::chmod(tempPath_.c_str(), mode);
   if (file_) {
     const int closed = std::fclose(file_);

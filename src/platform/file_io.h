@@ -1,6 +1,8 @@
 // Whole-file reads and crash-safe writes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -44,6 +46,12 @@ class AtomicFileWriter {
 
 // `bytes` as the whole content of `path`, through an AtomicFileWriter.
 Status writeFileAtomically(const std::string& path, std::string_view bytes);
+
+// The folder part of a path ("." when it has none).
+std::string folderOf(const std::string& path);
+// The mode a new file gets under this process's umask (read without changing it, so no other
+// thread's files are ever created with a cleared mask).
+mode_t newFileMode();
 
 // Lines joined with CR LF after every line, UTF-8 without a byte-order mark.
 std::string joinCrLf(const std::u32string* lines, std::size_t count);

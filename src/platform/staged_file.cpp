@@ -10,14 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace rw {
 namespace {
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // The file a chain of links ends at, which need not exist yet (a shell's "> link" creates it).
 Result<std::string> followLinks(const std::string& target) {
@@ -32,12 +28,6 @@ Result<std::string> followLinks(const std::string& target) {
     path = next.starts_with('/') ? next : folderOf(path) + "/" + next;
   }
   return Status::error("Cannot follow the link '" + target + "': too many levels of links");
-}
-
-mode_t newFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
 }
 
 }  // namespace

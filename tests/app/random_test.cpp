@@ -74,5 +74,16 @@ TEST(RandomTest, IsRoughlyUniform) {
   }
 }
 
+// Runs reseed from the clock only when nobody gave the generator a number to repeat.
+TEST(RandomTest, KnowsWhetherItsSeedIsFixed) {
+  RandomGenerator random;
+  EXPECT_FALSE(random.seededFixed());
+  random.seed(5);
+  EXPECT_TRUE(random.seededFixed());
+  random.seedFromClock();
+  EXPECT_FALSE(random.seededFixed());
+  EXPECT_TRUE(RandomGenerator(9).seededFixed());
+}
+
 }  // namespace
 }  // namespace rw

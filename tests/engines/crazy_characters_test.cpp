@@ -24,14 +24,12 @@
 namespace rw {
 namespace {
 
-
 class CrazyTest : public test::HomeTest {
  protected:
   void SetUp() override {
     ws.resolveFolders();
     ws.KeepPreview = false;
     ws.random.seed(7);
-    ws.RandomFixed = true;
   }
 
   void open(const Bitmap32& picture) {

@@ -16,14 +16,12 @@
 namespace rw {
 namespace {
 
-
 class CrazyPaintingTest : public test::HomeTest {
  protected:
   void SetUp() override {
     ws.resolveFolders();
     ws.KeepPreview = false;
     ws.random.seed(5);
-    ws.RandomFixed = true;
     const std::string path = (home.path() / "grey.png").string();
     ASSERT_TRUE(writePng(Bitmap32(200, 120, 0xFF808080u), path));
     ASSERT_TRUE(OpenPicture(ws, path));

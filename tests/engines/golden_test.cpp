@@ -88,7 +88,6 @@ TEST_P(GoldenTest, ResultMatchesItsFingerprint) {
   ws.resolveFolders();
   ws.KeepPreview = false;
   ws.random.seed(c.seed);
-  ws.RandomFixed = true;
   ASSERT_TRUE(OpenPicture(ws, test::shippedDataFile("samples/Runeweave_E.jpg")).isOk());
   ws.TextFile = test::shippedDataFile("samples/Lexiweave_E.txt");
   if (c.engine == Engine::Word) {

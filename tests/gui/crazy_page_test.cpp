@@ -30,7 +30,6 @@ struct CrazyWindow : test::TestWindow {
     window->ChangeTab(3);
     window->ChangeViewerTab(CrazyViewerTab);
     window->workspace().random.seed(7);
-    window->workspace().RandomFixed = true;
   }
   Workspace& ws() { return window->workspace(); }
   CrazyCanvasView* view() { return window->crazyView(); }
