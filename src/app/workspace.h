@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/crazy_state.h"
+#include "app/draw_state.h"
 #include "app/language_texts.h"
 #include "app/panel.h"
 #include "app/placed_list.h"
@@ -109,6 +110,8 @@ class Workspace {
 
   // The crazy characters' canvas and drawing state (PaintTool and the pen are shared).
   CrazyState crazy;
+  // The draw art's canvas and grid.
+  DrawState draw;
 
   // Textures: file names found in TexturesFolder, the selected one (1-based) and its
   // preview picture (grey when BlackWhiteBox is ticked) with its zoom in percent.

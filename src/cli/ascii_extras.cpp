@@ -88,7 +88,7 @@ class AsciiExtras : public CommandExtras {
   }
 
   Status beforeRun(Workspace& /*ws*/, const CommonOptions& /*options*/, EngineOutputs& outputs,
-                   OutputFiles& out) override {
+                   OutputFiles& out, TextRenderer& /*text*/) override {
     outputs.drawPicture = drawPicture_;
     outputs.fullPictureSize = reduced_.pictureSize;
     // The HTML page goes to its file row by row while the art is made.

@@ -111,7 +111,7 @@ int runEngineCommand(const EngineDef& def, const std::vector<std::string>& args)
   }
   OutputFiles out;
   EngineOutputs outputs;
-  if (Status s = extras->beforeRun(ws, *options, outputs, out); !s) return fail(s.message());
+  if (Status s = extras->beforeRun(ws, *options, outputs, out, text); !s) return fail(s.message());
   TerminalProgress progress;
   Result<EngineRun> run = def.start(ws, progress, text, outputs);
   if (!run) return fail(oneLine(run.message()));

@@ -43,7 +43,8 @@ class CommandExtras {
   }
   // After the workspace is ready and before the run: sources and what the run should write.
   virtual Status beforeRun(Workspace& /*ws*/, const CommonOptions& /*options*/,
-                           EngineOutputs& /*outputs*/, OutputFiles& /*out*/) {
+                           EngineOutputs& /*outputs*/, OutputFiles& /*out*/,
+                           TextRenderer& /*text*/) {
     return Status::ok();
   }
   // After the run, before the common files are staged.

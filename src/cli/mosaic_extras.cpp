@@ -43,7 +43,7 @@ class MosaicExtras : public CommandExtras {
   bool writesFiles() const override { return rowsFile_.has_value(); }
 
   Status beforeRun(Workspace& ws, const CommonOptions& options, EngineOutputs& /*outputs*/,
-                   OutputFiles& /*out*/) override {
+                   OutputFiles& /*out*/, TextRenderer& /*text*/) override {
     if (url_ && options.text) return Status::error("Give either --text or --url, not both.");
     if (url_) {
       if (Status s = useWebText(ws, *url_); !s) return s;

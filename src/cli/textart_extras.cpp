@@ -53,7 +53,7 @@ class TextArtExtras : public CommandExtras {
   }
 
   Status beforeRun(Workspace& ws, const CommonOptions& /*options*/, EngineOutputs& /*outputs*/,
-                   OutputFiles& /*out*/) override {
+                   OutputFiles& /*out*/, TextRenderer& /*text*/) override {
     if (macroFont_) {
       if (Status s = selectFamily(ws.panel, "MacroBox", ws.TextArtFonts, *macroFont_); !s) return s;
     }

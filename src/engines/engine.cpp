@@ -4,6 +4,7 @@
 
 #include "engines/ascii_art.h"
 #include "engines/crazy_characters.h"
+#include "engines/draw_art.h"
 #include "engines/text_art.h"
 #include "engines/text_mosaic.h"
 #include "engines/word_art.h"
@@ -45,8 +46,11 @@ constexpr std::array kEngines = {
               "picture (0: the drawing alone)",
               nullptr, "crazyimg~.bmp", nullptr, kStartCrazy, kCrazyTitle, false, true, false,
               Engine::Crazy, &StartCrazyArt},
-    EngineDef{Engine::Draw, PanelPage::Draw, 5, "draw", "draw art", nullptr, "drawimg~.bmp",
-              nullptr, kStartDraw, 0, true, true, false, Engine::Draw, nullptr},
+    EngineDef{Engine::Draw, PanelPage::Draw, 5, "draw",
+              "draw art: lines drawn over the picture (or its traced outlines) written\n"
+              "as the characters whose shapes match them best, on a character grid",
+              nullptr, "drawimg~.bmp", nullptr, kStartDraw, 0, true, true, false, Engine::Draw,
+              &StartFindDrawLines},
     EngineDef{Engine::Movie, PanelPage::Video, 6, "movie", "movie mosaic", nullptr, nullptr,
               nullptr, kStartMovie, 0, false, true, false, Engine::Movie, nullptr},
 };

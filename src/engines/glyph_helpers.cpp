@@ -119,19 +119,31 @@ std::u32string PickWordByWidth(const std::vector<std::u32string>& lines,
 }
 
 GlyphZones GlyphZoneSignature(const Bitmap32& glyph) {
+  // The zones are laid out for a 9 x 17 cell (columns 0-2, 3-5, 6-8; rows 0-5, 6-10, 11-16)
+  // and scale with the cell, each divided by its own pixel count, so that a zone's value is
+  // its mean brightness 0..255 whatever size "m" has in the measuring font.
+  const int w = glyph.width(), h = glyph.height();
+  const int columnEnds[3] = {Round(w * 3.0 / 9.0), Round(w * 6.0 / 9.0), w};
+  const int rowEnds[3] = {Round(h * 6.0 / 17.0), Round(h * 11.0 / 17.0), h};
   std::array<long long, 9> sums{};
-  for (int y = 0; y < glyph.height(); ++y) {
-    const int band = y <= 5 ? 0 : (y <= 10 ? 1 : 2);
+  std::array<long long, 9> counts{};
+  int band = 0;
+  for (int y = 0; y < h; ++y) {
+    while (band < 2 && y >= rowEnds[band]) ++band;
     const Color32* row = glyph.row(y);
-    for (int x = 0; x < glyph.width(); ++x) {
-      const int column = x <= 2 ? 0 : (x <= 5 ? 1 : 2);
+    int column = 0;
+    for (int x = 0; x < w; ++x) {
+      while (column < 2 && x >= columnEnds[column]) ++column;
       sums[band * 3 + column] += redOf(row[x]) + greenOf(row[x]) + blueOf(row[x]);
+      ++counts[band * 3 + column];
     }
   }
-  static constexpr int kPixels[3] = {18, 15, 18};
   GlyphZones zones{};
   for (int z = 0; z < 9; ++z) {
-    zones[z] = static_cast<std::uint16_t>(Round(static_cast<double>(sums[z]) / (3.0 * kPixels[z / 3])));
+    // A cell too small to hold a zone reads it as white, as an empty cell would.
+    zones[z] = counts[z] == 0 ? 255
+                              : static_cast<std::uint16_t>(Round(static_cast<double>(sums[z]) /
+                                                                 (3.0 * counts[z])));
   }
   return zones;
 }

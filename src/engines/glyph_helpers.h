@@ -64,8 +64,8 @@ std::u32string PickWordByWidth(const std::vector<std::u32string>& lines,
                                TextRenderer& text, const FontSpec& font, RandomGenerator& random);
 
 using GlyphZones = std::array<std::uint16_t, 9>;
-// Mean brightness of a glyph cell in a 3 x 3 grid of zones (columns 0-2, 3-5, 6+; rows
-// 0-5, 6-10, 11+), for a 9 x 17 cell.
+// Mean brightness 0..255 of each zone of a glyph cell in a 3 x 3 grid of zones: columns 0-2,
+// 3-5, 6+ and rows 0-5, 6-10, 11+ of a 9 x 17 cell, in proportion for other cell sizes.
 GlyphZones GlyphZoneSignature(const Bitmap32& glyph);
 // The signature of every character of `characters`, drawn black on white in `font` on a cell
 // the size of "m".

@@ -65,6 +65,7 @@ Status adoptPicture(Workspace& ws, const std::string& path, Result<Bitmap32> dec
   // here would only cost a picture's worth of memory.
   ws.ColorMapBitmap.release();
   ws.crazy.pictureOpened();
+  ws.draw.pictureOpened();
   InitiateSmartMask(ws);
   return Status::ok();
 }

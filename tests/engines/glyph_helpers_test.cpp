@@ -8,6 +8,7 @@
 #include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/random.h"
@@ -395,24 +396,33 @@ TEST(GlyphZoneSignature, ZonesAreColumnBandsByRowBands) {
   }
 }
 
-TEST(GlyphZoneSignature, MeanIsRoundedAndTheDivisorsAreFixed) {
+TEST(GlyphZoneSignature, MeanIsRounded) {
   Bitmap32 cell(9, 17, kWhite);
   cell.setPixel(0, 0, 0xFF000000u);  // one black pixel of 18 in zone 0: 255 * 17 / 18
   cell.setPixel(4, 7, 0xFF0000FFu);  // blue: 2 * 255 of 765 lost in zone 4
   EXPECT_EQ(GlyphZoneSignature(cell)[0], 241);  // 240.83
   EXPECT_EQ(GlyphZoneSignature(cell)[4], 244);  // (15 * 765 - 510) / 45 = 243.67
-  // A wider cell puts its extra columns into the right band with the same divisor.
-  const GlyphZones wide = GlyphZoneSignature(Bitmap32(10, 17, kWhite));
-  EXPECT_EQ(wide[0], 255);
-  EXPECT_EQ(wide[2], 340);
-  EXPECT_EQ(wide[5], 340);
-  EXPECT_EQ(wide[8], 340);
+}
+
+TEST(GlyphZoneSignature, ZonesScaleWithTheCell) {
+  // Whatever the cell size, a white zone reads 255 and the zones keep their proportions.
+  for (const auto& [w, h] : {std::pair{10, 17}, std::pair{18, 34}, std::pair{5, 9}}) {
+    const GlyphZones white = GlyphZoneSignature(Bitmap32(w, h, kWhite));
+    for (int z = 0; z < 9; ++z) EXPECT_EQ(white[z], 255) << w << "x" << h << " zone " << z;
+  }
+  // The doubled cell's centre zone is columns 6-11 and rows 12-21.
+  Bitmap32 cell(18, 34, kWhite);
+  for (int y = 12; y <= 21; ++y) {
+    for (int x = 6; x <= 11; ++x) cell.setPixel(x, y, 0xFF000000u);
+  }
+  const GlyphZones zones = GlyphZoneSignature(cell);
+  for (int z = 0; z < 9; ++z) EXPECT_EQ(zones[z], z == 4 ? 0 : 255) << "zone " << z;
 }
 
 TEST(BuildGlyphZoneTable, SignaturesFollowTheShapes) {
   TextRenderer text;
   const FontSpec f = drawFont();
-  // The zone divisors are made for the 9 x 17 cell of this font.
+  // The zones are laid out for the 9 x 17 cell of this font.
   EXPECT_EQ(text.textWidth(f, U"m"), 9);
   EXPECT_EQ(text.textHeight(f), 17);
   const std::u32string set = U" _'M.";
