@@ -6,12 +6,13 @@
 #
 # Defaults: 1280x800x24 and docs/screenshot.png; the mosaic is made at 3x with a 12 point
 # font (later --set options win). With --start among the options, the engine of the panel
-# that --panel opens runs instead of the mosaic, for example
+# that --panel opens runs instead of the mosaic (with --trace alone nothing runs), for example
 #
 #   scripts/screenshot.sh 1280x800x24 word.png --panel 2 --start --text words.txt
 #   scripts/screenshot.sh 1280x800x24 textart.png --panel 5 --start --set ASCIIText=Rune
 #   scripts/screenshot.sh 1280x800x24 spiral.png --set CircBox=1
 #   scripts/screenshot.sh 1280x800x24 crazy.png --panel 3 --start --paint --set TransBar=22
+#   scripts/screenshot.sh 1280x800x24 draw.png --panel 4 --trace --set PenThickBar=3
 #
 # The program must be built first (cmake --build build --target runeweave-pro;
 # RUNEWEAVE_PRO names another binary).
@@ -30,7 +31,7 @@ fi
 
 start=(--start-mosaic)
 for option in "$@"; do
-  case "$option" in --start | --start-mosaic) start=() ;; esac
+  case "$option" in --start | --start-mosaic | --trace) start=() ;; esac
 done
 
 # A home of its own, so the run leaves nothing in the user's folders.

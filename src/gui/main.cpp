@@ -12,6 +12,7 @@
 
 #include "app/version.h"
 #include "gui/main_window.h"
+#include "gui/draw_page.h"
 #include "gui/qt_util.h"
 #include "gui/screenshot_strokes.h"
 
@@ -31,6 +32,7 @@ constexpr const char* kHelp =
     "  --start-mosaic      start a text mosaic once the window is shown\n"
     "  --start             start the engine of the open panel once the window is shown\n"
     "  --paint             after the run, paint a few strokes by hand on the crazy canvas\n"
+    "  --trace             trace the picture's outlines on the draw canvas (before --start)\n"
     "  --screenshot FILE   save a picture of the screen as FILE (PNG) once the window is\n"
     "                      ready (after the mosaic when --start-mosaic is given), then quit\n"
     "  --help              show this text\n"
@@ -74,7 +76,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption startPanel("start");
   const QCommandLineOption screenshot("screenshot", "", "FILE");
   const QCommandLineOption paint("paint");
-  parser.addOptions({picture, text, language, panel, skin, set, start, startPanel, screenshot, paint});
+  const QCommandLineOption trace("trace");
+  parser.addOptions(
+      {picture, text, language, panel, skin, set, start, startPanel, screenshot, paint, trace});
   if (!parser.parse(QApplication::arguments())) {
     std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), kHelp);
     return 2;
@@ -115,6 +119,9 @@ int main(int argc, char** argv) {
   }
   window.show();
 
+  if (parser.isSet(trace)) {
+    QTimer::singleShot(200, &window, [&window] { window.drawPage()->traceOutlines(); });
+  }
   const QString shotFile = parser.value(screenshot);
   const bool mosaic = parser.isSet(start);
   const bool paintStrokes = parser.isSet(paint);

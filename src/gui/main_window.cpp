@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 #include "gui/crazy_page.h"
+#include "gui/draw_page.h"
 #include "gui/window_parts.h"
 
 #include <QAction>
@@ -139,6 +140,7 @@ MainWindow::MainWindow(QWidget* parent)
   buildPanelExtras();
   buildArtExtras();
   crazy_ = new CrazyPage(*this, *crazyView_);
+  draw_ = new DrawPage(*this, *drawView_, *guiText_);
   buildLanguageMenu();
   selectSkin(settings_.settings().SkinNumber);
   BuildProjectMenu();
@@ -193,6 +195,8 @@ MainWindow::~MainWindow() {
   // window whose members are gone.
   delete crazy_;  // stops it watching the application's keys
   crazy_ = nullptr;
+  delete draw_;
+  draw_ = nullptr;
   delete view_;
   view_ = nullptr;
   for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);

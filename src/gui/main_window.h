@@ -41,6 +41,8 @@ namespace rw {
 class AboutWindow;
 class CrazyCanvasView;
 class CrazyPage;
+class DrawCanvasView;
+class DrawPage;
 class ExportCommands;
 class NumberedMenu;
 class PanelView;
@@ -52,7 +54,9 @@ class TextRenderer;
 enum ViewerPage { MosViewerTab, ASCIIViewerTab, WordViewerTab, TextViewerTab, CrazyViewerTab,
                   DrawViewerTab, VideoTab, MaskTab, kViewerPageCount };
 // The pages whose viewer the zoom panel acts on.
-inline bool zoomsViewer(int page) { return page <= TextViewerTab || page == CrazyViewerTab; }
+inline bool zoomsViewer(int page) {
+  return page <= TextViewerTab || page == CrazyViewerTab || page == DrawViewerTab;
+}
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -79,6 +83,8 @@ class MainWindow : public QMainWindow {
   QWidget* zoomPanel() const { return zoomPanel_; }
   CrazyPage* crazyPage() const { return crazy_; }
   CrazyCanvasView* crazyView() const { return crazyView_; }
+  DrawPage* drawPage() const { return draw_; }
+  DrawCanvasView* drawView() const { return drawView_; }
 
   // --- Runs ---------------------------------------------------------------------------
   void StartClicked();  // the engine of the page the Start button belongs to
@@ -270,6 +276,8 @@ class MainWindow : public QMainWindow {
   std::vector<RasterViewer*> viewers_;
   CrazyCanvasView* crazyView_ = nullptr;
   CrazyPage* crazy_ = nullptr;
+  DrawCanvasView* drawView_ = nullptr;
+  DrawPage* draw_ = nullptr;
   RasterViewer* currentViewer_ = nullptr;
   QWidget* zoomPanel_ = nullptr;
   QSlider* zoomBar_ = nullptr;

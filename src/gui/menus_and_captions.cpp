@@ -1,4 +1,5 @@
 #include "gui/main_window.h"
+#include "gui/draw_page.h"
 #include "gui/window_parts.h"
 
 #include <QAction>
@@ -216,6 +217,7 @@ void MainWindow::LoadLanguageFile() {
   SizeBarUserChange();
   refreshTextCount();
   WordArtTuning();
+  if (draw_ != nullptr) draw_->languageLoaded();
   statusPanel_->setText(text(txt::Ready));
 }
 
@@ -233,7 +235,7 @@ void MainWindow::applyCaptions() {
   }
   for (int i = 0; i < kViewerPageCount; ++i) {
     tabs_->setTabText(i, trimmed(ws_.LanguageText[kViewerPages[i].text]));
-    viewers_[i]->setPlaceholderText(text(i <= CrazyViewerTab ? txt::EmptyViewer : txt::ComingLater));
+    viewers_[i]->setPlaceholderText(text(i <= DrawViewerTab ? txt::EmptyViewer : txt::ComingLater));
     if (i == MosViewerTab) viewers_[i]->setToolTip(text(txt::ViewerHint));
   }
   view_->applyTexts(ws_.LanguageText);
@@ -248,6 +250,7 @@ void MainWindow::applyCaptions() {
   }
   if (auto* b = findChild<QToolButton*>("ZoomBtn1")) b->setToolTip(text(txt::ActualSizeHint));
   if (auto* b = findChild<QToolButton*>("ZoomBtn2")) b->setToolTip(text(txt::DoubleSizeHint));
+  if (auto* b = findChild<QPushButton*>("TraceBtn")) b->setToolTip(text(txt::TraceOutlinesHint));
   for (QLabel* l : leds_) l->setToolTip(text(txt::LedHint));
   ramPanel_->setToolTip(text(txt::MemoryHint));
   sizePanel_->setToolTip(text(txt::SizeHint));

@@ -1,5 +1,6 @@
 #include "engines/engine.h"
 #include "gui/crazy_page.h"
+#include "gui/draw_page.h"
 #include "gui/main_window.h"
 #include "gui/window_parts.h"
 
@@ -82,6 +83,7 @@ namespace rw {
 void MainWindow::onPanelChanged(std::string_view name) {
   view_->sync(name);
   if (crazy_ != nullptr) crazy_->panelChanged(name);
+  if (draw_ != nullptr) draw_->panelChanged(name);
   const ControlDef* def = findControl(name);
   if (def == nullptr) return;
   if (def->page == PanelPage::Text) onTextArtChanged(name);

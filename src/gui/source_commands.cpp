@@ -1,4 +1,5 @@
 #include "gui/crazy_page.h"
+#include "gui/draw_page.h"
 #include "gui/main_window.h"
 #include "gui/window_parts.h"
 
@@ -116,6 +117,7 @@ bool MainWindow::openPicture(const QString& path) {
   }
   refreshSourceInfo();
   crazy_->pictureOpened();
+  draw_->pictureOpened();
   SizeBarUserChange();
   WordArtTuning();
   if (ws_.panel.checked("CircBox")) DrawCirclePreview();

@@ -52,6 +52,8 @@
 #include "engines/text_mosaic.h"
 #include "gui/crazy_canvas_view.h"
 #include "gui/crazy_page.h"
+#include "gui/draw_canvas_view.h"
+#include "gui/draw_page.h"
 #include "gui/export_commands.h"
 #include "gui/gui_texts.h"
 #include "gui/numbered_menu.h"
@@ -189,6 +191,9 @@ void MainWindow::buildViewers() {
     if (i == CrazyViewerTab) {
       crazyView_ = new CrazyCanvasView(ws_, *guiText_);
       v = crazyView_;
+    } else if (i == DrawViewerTab) {
+      drawView_ = new DrawCanvasView(ws_);
+      v = drawView_;
     } else {
       v = new RasterViewer;
     }
@@ -358,8 +363,23 @@ void MainWindow::buildPanelExtras() {
   extraCaptions_.emplace_back(clear, 6);
   view_->insertAfter("InvertBox", clear);
 
-  // Draw, text and video: the buttons of engines still to come.
-  view_->insertAfter("GridLayerBox", laterButton("ClearDrawBtn", 6));
+  // Draw: the grid size under the font size, "Clear" and "Trace outlines" under the layers.
+  QLabel* gridSize = label("DrawGridLbl");
+  view_->insertAfter("PenThickBar", gridSize);
+  auto* clearDraw = new QPushButton;
+  clearDraw->setObjectName("ClearDrawBtn");
+  extraCaptions_.emplace_back(clearDraw, 6);
+  auto* trace = new QPushButton;
+  trace->setObjectName("TraceBtn");
+  extraCaptions_.emplace_back(trace, txt::TraceOutlines);
+  auto* drawButtons = new QWidget;
+  auto* drawRow = new QHBoxLayout(drawButtons);
+  drawRow->setContentsMargins(0, 0, 0, 0);
+  drawRow->addWidget(clearDraw);
+  drawRow->addWidget(trace);
+  view_->insertAfter("GridLayerBox", drawButtons);
+
+  // Text and video: the buttons of engines still to come.
   QLabel* artText = label("Label56");
   extraCaptions_.emplace_back(artText, 88);
   view_->insertBefore("ASCIIText", artText);
@@ -410,6 +430,7 @@ void MainWindow::openStartupSources() {
   if (std::filesystem::exists(ws_.PictureFile, ec)) {
     if (Status s = OpenPicture(ws_, ws_.PictureFile); !s) ws_.PictureFile.clear();
     crazy_->pictureOpened();
+    draw_->pictureOpened();
   }
   if (std::filesystem::exists(ws_.TextFile, ec)) {
     if (Status s = ReadText(ws_, ws_.TextFile); !s) ws_.TextFile.clear();

@@ -64,7 +64,7 @@ class PanelsTest : public QObject {
         {1, Engine::Ascii, true, true, "Start ASCII Art"},
         {2, Engine::Word, true, true, "Start Word Art"},
         {3, Engine::Crazy, true, true, "Start Crazy Characters"},
-        {4, Engine::Draw, true, false, "Start Draw Art"},
+        {4, Engine::Draw, true, true, "Start Draw Art"},
         {5, Engine::DensityMask, false, false, nullptr},
         {6, Engine::Movie, true, false, "Start Reelweaver"},
     };
