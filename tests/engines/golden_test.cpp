@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engines/draw_canvas.h"
 #include "engines/engine.h"
 #include "engines/text_art.h"
 #include "platform/font.h"
@@ -110,11 +111,13 @@ TEST_P(GoldenTest, ResultMatchesItsFingerprint) {
     ws.panel.setText("ASCIIText", "Rune");
   }
   for (const auto& [name, value] : c.settings) ws.panel.setValue(name, value);
+  TextRenderer text;
+  // Draw art writes what is drawn: the picture's traced outlines.
+  if (c.engine == Engine::Draw) ASSERT_TRUE(TraceOutlines(ws, text));
 
   const EngineDef* def = findEngine(c.engine);
   ASSERT_NE(def, nullptr);
   RunContext silent;
-  TextRenderer text;
   Result<EngineRun> run = def->start(ws, silent, text, EngineOutputs{});
   ASSERT_TRUE(run.isOk()) << run.message();
   ASSERT_TRUE(run->completed);
@@ -136,6 +139,8 @@ const GoldenCase kGoldenCases[] = {
     {"CrazyCharacters", Engine::Crazy, 51,
      {{"SizeVariationBar", 60}, {"AngleVariationBar", 30}, {"CBShade", 1}, {"TransBar", 40}},
      {"0186c95033f3f0d5", "80617962cf980b96", "cbf29ce484222325"}},
+    {"DrawTracedOutlines", Engine::Draw, 61, {{"FontSizeBar5", 12}, {"PenThickBar", 3}},
+     {"8c90f2f836b09229", "f717162ef5de3dd2", "8e351bbe3801dc0d"}},
     {"TextArt", Engine::TextArt, 41, {{"MacroSizeBar", 14}, {"MicroSizeBar", 6}}, {"f851958a4d3748cb", "12dfa11eed9d7f87", "0796f59e45676961"}},
 };
 
