@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/utilities.h"
 #include "platform/numbers.h"
 #include "platform/utf.h"
 
@@ -73,14 +74,6 @@ constexpr const char* kMonths[12] = {"January", "February", "March",     "April"
                                      "May",     "June",     "July",      "August",
                                      "September", "October", "November", "December"};
 
-template <typename... Args>
-std::string format(const char* pattern, Args... args) {
-  char buffer[128];
-  const int n = std::snprintf(buffer, sizeof buffer, pattern, args...);
-  if (n < 0) return {};
-  return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
-}
-
 }  // namespace
 
 std::span<const ReadoutDef> readoutTable() { return kReadouts; }
@@ -94,19 +87,19 @@ const ReadoutDef* findReadout(std::string_view control) {
 
 std::string formatReadoutValue(ReadoutFormat f, int p) {
   switch (f) {
-    case Integer: return format(": %d", p);
-    case Tenths: return format(": %3.1f", p / 10.0);
-    case TenthsTimes: return format(": %2.1fx", p / 10.0);
-    case DoubledPercent: return format(": %d%%", 2 * p);
-    case Percent: return format(": %d%%", p);
-    case Degrees: return format(": %d\xC2\xB0", p);
-    case DegreesFrom180: return format(": %d\xC2\xB0", p - 180);
-    case Of255Percent: return format(": %1.0f%%", p / 2.55);
-    case Squared: return format(": %d x %d", p, p);
-    case ThresholdPercent: return format(": %2.0f%%", (p - 20) / 2.15);
-    case DensityPercent: return format(": %2.0f%%", (p - 10) / 0.9);
-    case BrightnessCurve: return format(": %d%%", brightnessPercent(p));
-    case ContrastCurve: return format(": %d%%", contrastPercent(p));
+    case Integer: return formatted(": %d", p);
+    case Tenths: return formatted(": %3.1f", p / 10.0);
+    case TenthsTimes: return formatted(": %2.1fx", p / 10.0);
+    case DoubledPercent: return formatted(": %d%%", 2 * p);
+    case Percent: return formatted(": %d%%", p);
+    case Degrees: return formatted(": %d\xC2\xB0", p);
+    case DegreesFrom180: return formatted(": %d\xC2\xB0", p - 180);
+    case Of255Percent: return formatted(": %1.0f%%", p / 2.55);
+    case Squared: return formatted(": %d x %d", p, p);
+    case ThresholdPercent: return formatted(": %2.0f%%", (p - 20) / 2.15);
+    case DensityPercent: return formatted(": %2.0f%%", (p - 10) / 0.9);
+    case BrightnessCurve: return formatted(": %d%%", brightnessPercent(p));
+    case ContrastCurve: return formatted(": %d%%", contrastPercent(p));
   }
   return {};
 }
@@ -145,10 +138,10 @@ float EstimatedMB(int width, int height, int sizePosition) {
 
 std::string sizePanelText(std::string_view prefix, float mb) {
   const std::string p(prefix);
-  if (mb > 10000) return format(" %s: %3.1f Gb", p.c_str(), mb / 1000.0);
-  if (mb > 1000) return format(" %s: %3.2f Gb", p.c_str(), mb / 1000.0);
-  if (mb > 10) return format(" %s: %3.0f Mb", p.c_str(), static_cast<double>(mb));
-  return format(" %s: %3.1f Mb", p.c_str(), static_cast<double>(mb));
+  if (mb > 10000) return formatted(" %s: %3.1f Gb", p.c_str(), mb / 1000.0);
+  if (mb > 1000) return formatted(" %s: %3.2f Gb", p.c_str(), mb / 1000.0);
+  if (mb > 10) return formatted(" %s: %3.0f Mb", p.c_str(), static_cast<double>(mb));
+  return formatted(" %s: %3.1f Mb", p.c_str(), static_cast<double>(mb));
 }
 
 std::string MosaicSizeEstimate(int sizeBar, int sourceWidth, int sourceHeight, int mWidth,
@@ -157,7 +150,7 @@ std::string MosaicSizeEstimate(int sizeBar, int sourceWidth, int sourceHeight, i
   const int advance = std::max(1, mWidth + kerning);
   const int columns = Round(sizeBar / 10.0 * sourceWidth / advance - 1);
   const int rows = Round(sizeBar / 10.0 * sourceHeight / std::max(1, lineDistance) - 1);
-  return format("%d x %d", std::max(0, columns), std::max(0, rows));
+  return formatted("%d x %d", std::max(0, columns), std::max(0, rows));
 }
 
 int estimatedCharsPerLine(int sizeBar2, int sourceWidth, int fontSizeBar2) {
@@ -167,7 +160,7 @@ int estimatedCharsPerLine(int sizeBar2, int sourceWidth, int fontSizeBar2) {
 
 std::string DatePanelText(int day, int month, int year, int hour, int minute) {
   const char* name = (month >= 1 && month <= 12) ? kMonths[month - 1] : "";
-  return format(" %d %s %04d   %02d:%02d", day, name, year, hour, minute);
+  return formatted(" %d %s %04d   %02d:%02d", day, name, year, hour, minute);
 }
 
 int DatePanelWidth(std::string_view text) {
@@ -175,14 +168,14 @@ int DatePanelWidth(std::string_view text) {
 }
 
 std::string RamPanelText(int usedMB, int availableMB) {
-  return format(" %d / %d MB", usedMB, availableMB);
+  return formatted(" %d / %d MB", usedMB, availableMB);
 }
 
 std::string FontLabelText(std::string_view face, int points) {
-  return std::string(face) + format(" %d pnt", points);
+  return std::string(face) + formatted(" %d pnt", points);
 }
 
-std::string ZoomLabelText(int zoomPercent) { return format("%d%%", zoomPercent); }
+std::string ZoomLabelText(int zoomPercent) { return formatted("%d%%", zoomPercent); }
 
 float fitScale(int viewWidth, int viewHeight, int resultWidth, int resultHeight) {
   if (viewWidth <= 0 || viewHeight <= 0 || resultWidth <= 0 || resultHeight <= 0) return 0.0f;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,16 @@ bool ByteIsOne(std::int64_t value);
 
 // Menu caption of numbered entries (recent files, projects, languages): "%d.  %s".
 std::string numberedCaption(int number, std::string_view text);
+
+// printf-style text of any length.
+template <typename... Args>
+std::string formatted(const char* pattern, Args... args) {
+  const int n = std::snprintf(nullptr, 0, pattern, args...);
+  if (n <= 0) return {};
+  std::string out(static_cast<std::size_t>(n), '\0');
+  std::snprintf(out.data(), out.size() + 1, pattern, args...);
+  return out;
+}
 
 // 1-based position of the last occurrence of `needle`, 0 when none.
 std::size_t LastPos(std::string_view needle, std::string_view haystack);

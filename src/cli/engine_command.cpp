@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/output_files.h"
+#include "cli/selftest_command.h"
 #include "cli/terminal_progress.h"
 #include "platform/font.h"
 
@@ -68,6 +69,7 @@ std::string usageText() {
     name.resize(13, ' ');
     usage += name + indented(def.summary, 13);
   }
+  usage += kSelfTestUsage;
   usage += std::string("\n") + kCommonOptions;
   for (const EngineDef& def : engineTable()) {
     if (def.start == nullptr) continue;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/engine_command.h"
+#include "cli/selftest_command.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     std::fputs(rw::usageText().c_str(), args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
   }
+  if (args[0] == "selftest") return rw::runSelfTestCommand({args.begin() + 1, args.end()});
   const rw::EngineDef* engine = rw::engineForCommand(args[0]);
   if (engine == nullptr) {
     return rw::fail("unknown command '" + args[0] + "' (see runeweave --help)");

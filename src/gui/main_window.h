@@ -88,6 +88,10 @@ class MainWindow : public QMainWindow {
 
   // --- Runs ---------------------------------------------------------------------------
   void StartClicked();  // the engine of the page the Start button belongs to
+  // The soak test of the active engine (the hidden "Self test" button).
+  bool StartTester();
+  QPushButton* testButton() const { return testBtn_; }
+  const std::vector<std::string>& selfTestLog() const { return selfTestDump_; }
   // Starts an engine of the engine table: on the engine thread behind the progress window,
   // or on this thread for an engine made again at every change (text art). The result shows
   // in its viewer; files named in `outputs` that exist afterwards open in the desktop's
@@ -272,6 +276,8 @@ class MainWindow : public QMainWindow {
   QScrollArea* panelScroll_ = nullptr;
   QStackedWidget* normalTab_ = nullptr;
   QPushButton* startBtn_ = nullptr;
+  QPushButton* testBtn_ = nullptr;  // TestBtn: shown only for RUNEWEAVE_SELFTEST=1
+  std::vector<std::string> selfTestDump_;  // Dump: the self-test's log, never emptied
   QTabWidget* tabs_ = nullptr;
   std::vector<RasterViewer*> viewers_;
   CrazyCanvasView* crazyView_ = nullptr;

@@ -266,6 +266,12 @@ void MainWindow::buildViewers() {
   z->addWidget(zoomLbl_);
   connect(zoomBar_, &QSlider::valueChanged, this, [this] { Viewer32Zoom(ZoomSource::Bar); });
   z->insertStretch(0, 1);
+  // A developer's soak test, out of users' reach.
+  testBtn_ = new QPushButton("Self test", zoomPanel_);
+  testBtn_->setObjectName("TestBtn");
+  testBtn_->setVisible(qEnvironmentVariable("RUNEWEAVE_SELFTEST") == "1");
+  connect(testBtn_, &QPushButton::clicked, this, &MainWindow::StartTester);
+  z->insertWidget(0, testBtn_);
   centralLayout->addWidget(zoomPanel_);
 
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { ChangeViewerTab(index); });

@@ -622,4 +622,29 @@ std::vector<std::string> installedFontFamilies() {
   return {names.begin(), names.end()};
 }
 
+bool IsTrueTypeFont(const std::string& family) {
+  std::lock_guard lock(fontconfigMutex());
+  FcInit();
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FONTFORMAT, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  bool trueType = false;
+  if (set != nullptr) {
+    for (int i = 0; i < set->nfont && !trueType; ++i) {
+      FcChar8* format = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch) {
+        const std::string_view f(reinterpret_cast<const char*>(format));
+        // OpenType faces with PostScript outlines count too: they are the same kind of font
+        // to every program that draws text.
+        trueType = f == "TrueType" || f == "CFF";
+      }
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return trueType;
+}
+
 }  // namespace rw

@@ -57,6 +57,8 @@ class TextRenderer {
 
 // Every installed font family, sorted, without duplicates.
 std::vector<std::string> installedFontFamilies();
+// Whether an installed face of `family` is a TrueType (or OpenType) font.
+bool IsTrueTypeFont(const std::string& family);
 
 // Pixel em height of a point size on the 96 dpi canvas (GDI's MulDiv rounding).
 int emPixels(int points);

@@ -1,0 +1,59 @@
+// The self-test from the window: the hidden button, shown only for developers, its run
+// numbers and what a page without a tester does.
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <algorithm>
+
+#include "gui_test_support.h"
+
+namespace rw {
+
+class SelfTestGuiTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theButtonIsHiddenFromUsers() {
+    qunsetenv("RUNEWEAVE_SELFTEST");
+    test::TestWindow w;
+    w->show();
+    QVERIFY(w->testButton() != nullptr);
+    QVERIFY(!w->testButton()->isVisible());
+  }
+
+  void aPageWithoutATesterRunsNothing() {
+    qputenv("RUNEWEAVE_SELFTEST", "1");
+    test::TestWindow w;
+    w->show();
+    QVERIFY(w->testButton()->isVisible());
+    w->ChangeTab(6);  // the movie page
+    QVERIFY(!w->StartTester());
+    QCOMPARE(w->testButton()->text(), QString("Self text"));
+    QVERIFY(w->selfTestLog().empty());
+  }
+
+  void drawPageRunsItsTesterAHundredTimes() {
+    qputenv("RUNEWEAVE_SELFTEST", "1");
+    test::TestWindow w;
+    w->show();
+    w->ChangeTab(4);
+    QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
+    w->testButton()->click();
+    QVERIFY(finished.wait(240000));
+    QCOMPARE(w->testButton()->text(), QString("Self text"));
+    const auto& log = w->selfTestLog();
+    QCOMPARE(std::count_if(log.begin(), log.end(),
+                           [](const std::string& l) { return l.starts_with("Draw art index = "); }),
+             100L);
+    QCOMPARE(std::count_if(log.begin(), log.end(),
+                           [](const std::string& l) { return l.starts_with(">>>>"); }),
+             0L);
+    QVERIFY(w.errors.isEmpty());
+  }
+};
+
+}  // namespace rw
+
+QTEST_MAIN(rw::SelfTestGuiTest)
+#include "selftest_gui_test.moc"
