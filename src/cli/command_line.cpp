@@ -160,7 +160,12 @@ Status prepareWorkspace(Workspace& ws, const CommonOptions& options,
   if (options.seed) ws.random.seed(*options.seed);
 
   const std::string picture = options.picture.value_or(samplePicturePath(ws));
-  if (Status s = openPicture ? openPicture(ws, picture) : OpenPicture(ws, picture); !s) return s;
+  std::string pictureWarning;
+  if (Status s = openPicture ? openPicture(ws, picture) : OpenPicture(ws, picture, &pictureWarning);
+      !s) {
+    return s;
+  }
+  if (!pictureWarning.empty()) std::fprintf(stderr, "runeweave: warning: %s\n", pictureWarning.c_str());
 
   ws.TextFile = options.text.value_or(sampleTextFile(ws));
   // A command fetches the page once, and one it cannot read is its failure, not a quiet

@@ -890,7 +890,7 @@ struct ExifReader {
 };
 
 Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::string& path,
-                              const Reduction& reduction = {}) {
+                              const Reduction& reduction = {}, std::string* warning = nullptr) {
   std::uint8_t magic[8] = {};
   const std::size_t got = std::fread(magic, 1, sizeof magic, file);
   std::rewind(file);
@@ -899,7 +899,7 @@ Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::str
       case ImageFormat::Png: return readPng(file, fileSize, path);
       case ImageFormat::Jpeg: return readJpeg(file, fileSize, path, reduction);
       case ImageFormat::Bmp: return readBmp(file, fileSize, path);
-      case ImageFormat::Ico: return readIcoStream(file, fileSize, path);
+      case ImageFormat::Ico: return readIcoStream(file, fileSize, path, warning);
       case ImageFormat::Tiff: return readTiffStream(file, fileSize, path);
       case ImageFormat::Unknown: break;
     }
@@ -997,8 +997,10 @@ Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::
   return decodeStream(file.get(), size, name);
 }
 
-Result<Bitmap32> readImageFile(const std::string& path) {
-  return readImageFileReduced(path, nullptr, nullptr);
+Result<Bitmap32> readImageFile(const std::string& path, std::string* warning) {
+  Result<ReadableFile> opened = openRegularFile(path);
+  if (!opened) return Status::error(readError(path, opened.message()));
+  return decodeStream(opened->file.get(), opened->size, path, {}, warning);
 }
 
 Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint hint,
