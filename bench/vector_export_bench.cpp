@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -49,6 +50,11 @@ std::string scratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "rw-vector-bench-XXXXXX").string();
     return std::string(mkdtemp(pattern.data()));
   }();
+  static const int removedAtExit = std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  });
+  (void)removedAtExit;
   return folder;
 }
 

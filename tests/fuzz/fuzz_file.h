@@ -1,5 +1,5 @@
-// For fuzz targets whose code under test reads files by name: the input written to one
-// scratch file per process.
+// For fuzz targets whose code under test reads files by name: the input written to a file
+// in one scratch folder per process, removed when the process ends.
 #pragma once
 
 #include <stdlib.h>
@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace rw::fuzz {
@@ -16,8 +18,14 @@ inline const std::string& scratchFolder() {
   static const std::string folder = [] {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/rw-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern.data()));
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    return pattern;
   }();
+  static const int removedAtExit = std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  });
+  (void)removedAtExit;
   return folder;
 }
 
