@@ -104,7 +104,12 @@ Status usePrivateFolder(const std::string& path) {
   }
   if (!S_ISDIR(st.st_mode)) return Status::error("'" + path + "' is not a folder.");
   if (st.st_uid != ::geteuid()) return Status::error("'" + path + "' belongs to another user.");
-  if ((st.st_mode & 077) != 0) return Status::error("Others may write to '" + path + "'.");
+  // Where others could have written, they could have planted files or links already.
+  if ((st.st_mode & 022) != 0) return Status::error("Others may write to '" + path + "'.");
+  // Only others' reading is left to take away: the pictures in it are the user's.
+  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) {
+    return Status::error("Cannot make '" + path + "' private: " + std::strerror(errno));
+  }
   return Status::ok();
 }
 
@@ -151,7 +156,7 @@ Status removeContentsBelow(const std::string& root, const std::string& relative)
   if (dir < 0) return Status::error("Cannot open '" + root + "': " + std::strerror(errno));
   std::string walked = root;
   for (const auto& part : fs::path(relative)) {
-    walked += "/" + part.string();
+    walked.append("/").append(part.string());
     const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     const int e = errno;
     ::close(dir);

@@ -262,6 +262,12 @@ TEST_F(PrivateTemporaryFolderTest, IsCreatedForThisUserAlone) {
   EXPECT_EQ(fs::status(*folder).permissions(), fs::perms::owner_all);
   // A second start uses the same folder.
   EXPECT_EQ(*privateTemporaryFolder(systemTemp().string(), runtime().string()), *folder);
+
+  // One that others could read (but not write to) is made private again.
+  fs::permissions(*folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(*privateTemporaryFolder(systemTemp().string(), runtime().string()), *folder);
+  EXPECT_EQ(fs::status(*folder).permissions(), fs::perms::owner_all);
 }
 
 TEST_F(PrivateTemporaryFolderTest, ANamePlantedByOthersIsNeverUsed) {
