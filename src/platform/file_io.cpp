@@ -62,6 +62,11 @@ Result<ReadableFile> openRegularFile(const std::string& path) {
   return opened;
 }
 
+void removeIfLink(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+}
+
 mode_t newFileMode() { return 0666 & ~processUmask(); }
 
 std::string folderOf(const std::string& path) {

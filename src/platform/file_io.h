@@ -63,6 +63,9 @@ struct ReadableFile {
 // not exist", "it is not an ordinary file (a folder, device or pipe)", the system's reason).
 Result<ReadableFile> openRegularFile(const std::string& path);
 
+// Removes `path` when it is a symbolic link (never what it points to); anything else stays.
+void removeIfLink(const std::string& path);
+
 // `bytes` as the whole content of `path`, through an AtomicFileWriter.
 Status writeFileAtomically(const std::string& path, std::string_view bytes);
 
