@@ -86,11 +86,6 @@ bool parseColour(std::string_view s, int& out) {
   return true;
 }
 
-int clampToInt(long long v) {
-  return static_cast<int>(
-      std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 // Values come from command lines and files: quote only a bounded part of them.
 std::string quoted(std::string_view text) {
   constexpr std::size_t kMaxShown = 64;
@@ -229,7 +224,7 @@ void Panel::setRange(std::string_view name, int minimum, int maximum) {
   notify(def->name);
 }
 
-Status Panel::assign(std::string_view name, std::string_view valueText) {
+Status Panel::assign(std::string_view name, std::string_view valueText, std::string* warning) {
   const ControlDef* def = findControl(name);
   if (!def) return Status::error("Unknown control " + quoted(name));
   const auto invalid = [&](std::string_view detail = {}) {
@@ -238,22 +233,29 @@ Status Panel::assign(std::string_view name, std::string_view valueText) {
     return Status::error(std::move(message));
   };
   const State& s = states_[indexOf(def)];
+  // A number beyond a slider's or a list's range takes the nearest end, and says so. A list
+  // keeps -1 (no item) for project files; a value given by name always chooses an item.
+  const auto setClamped = [&](long long v, int lowest) {
+    const int used = static_cast<int>(std::clamp<long long>(v, lowest, s.maximum));
+    if (used != v && warning != nullptr) {
+      *warning = std::string(def->name) + "=" + std::to_string(v) + " is outside " +
+                 std::to_string(lowest) + ".." + std::to_string(s.maximum) + "; " +
+                 std::to_string(used) + " is used.";
+    }
+    setValue(def->name, used);
+    return Status::ok();
+  };
 
   switch (def->kind) {
     case ControlKind::Slider: {
       long long v = 0;
       if (!parseInteger(valueText, v)) return invalid();
-      setValue(def->name, clampToInt(v));
-      return Status::ok();
+      return setClamped(v, s.minimum);
     }
     case ControlKind::List: {
       long long v = 0;
       if (!parseInteger(valueText, v)) return invalid();
-      if (v < s.minimum || v > s.maximum) {
-        return invalid("expected " + std::to_string(s.minimum) + ".." + std::to_string(s.maximum));
-      }
-      setValue(def->name, static_cast<int>(v));
-      return Status::ok();
+      return setClamped(v, std::max(0, s.minimum));
     }
     case ControlKind::CheckBox:
     case ControlKind::SpeedButton:

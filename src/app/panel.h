@@ -67,8 +67,11 @@ class Panel {
   int maximum(std::string_view name) const;
 
   // "--set Name=Value" and similar: parses by kind (check boxes 0/1, lists by index,
-  // colours "#RRGGBB", edits as text). Unknown names and unparsable values are errors.
-  Status assign(std::string_view name, std::string_view valueText);
+  // colours "#RRGGBB", edits as text). Unknown names and unparsable values are errors. A
+  // slider or list number outside the range (for lists 0..last item) takes the nearest end
+  // and `warning` says so.
+  Status assign(std::string_view name, std::string_view valueText,
+                std::string* warning = nullptr);
 
   // Called after any change with the control's name (the GUI listens).
   using Listener = std::function<void(std::string_view name)>;

@@ -41,6 +41,15 @@ Status createFolderWithParents(const std::string& path) {
 Status Workspace::CheckInstallation() {
   resolveFolders();
   if (Status s = createFolderWithParents(folders.DataFolder); !s) return s;
+  return prepareTempFolder();
+}
+
+Status Workspace::prepareTempFolder() {
+  Result<std::string> root = privateTemporaryFolder(temporaryRoot(), runtimeFolder());
+  if (!root) return root.status();
+  folders.TempRoot = *root;
+  folders.TempFolder = *root + "/Hollin/Temp";
+  // Inside a folder only we may write to, nothing can be planted on the way down.
   return createFolderWithParents(folders.TempFolder);
 }
 
@@ -49,7 +58,8 @@ void Workspace::resolveFolders() {
   folders.DataFolder = xdgDataHome() + "/Hollin/Runeweave Pro";
   folders.PicturesFolder = xdgUserDir("PICTURES");
   folders.DocumentsFolder = xdgUserDir("DOCUMENTS");
-  folders.TempFolder = temporaryRoot() + "/Hollin/Temp";
+  folders.TempRoot = privateTemporaryName(temporaryRoot());
+  folders.TempFolder = folders.TempRoot + "/Hollin/Temp";
   folders.SourcesFolder = folders.DataFolder + "/Sources";
   folders.TexturesFolder = folders.DataFolder + "/Textures";
   folders.ProjectsFolder = folders.DataFolder + "/Projects";
@@ -60,25 +70,11 @@ void Workspace::resolveFolders() {
 }
 
 Status Workspace::clearTempFolder() {
-  const fs::path temp = folders.TempFolder;
-  std::error_code ec;
-  if (temp.empty() || temp.filename() != "Temp" || temp.parent_path().filename() != "Hollin") {
-    return Status::error("Refusing to clear '" + temp.string() + "': not the program's folder.");
+  if (folders.TempRoot.empty() || folders.TempFolder != folders.TempRoot + "/Hollin/Temp") {
+    return Status::error("Refusing to clear '" + folders.TempFolder +
+                         "': not the program's folder.");
   }
-  if (fs::is_symlink(temp, ec)) {
-    return Status::error("Refusing to clear '" + temp.string() + "': it is a link.");
-  }
-  if (!fs::is_directory(temp, ec)) return Status::ok();
-  std::string failures;
-  for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code removeError;
-    // remove_all removes a link itself, never what it points to.
-    fs::remove_all(it->path(), removeError);
-    if (removeError) failures = it->path().string() + ": " + removeError.message();
-  }
-  if (ec) return Status::error("Cannot read '" + temp.string() + "': " + ec.message());
-  if (!failures.empty()) return Status::error("Cannot delete " + failures);
-  return Status::ok();
+  return removeContentsBelow(folders.TempRoot, "Hollin/Temp");
 }
 
 void Workspace::ReleaseMemory() {

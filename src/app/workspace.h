@@ -26,7 +26,8 @@ struct Folders {
   std::string DataFolder;
   std::string PicturesFolder;
   std::string DocumentsFolder;
-  std::string TempFolder;
+  std::string TempFolder;      // TempRoot + "/Hollin/Temp"
+  std::string TempRoot;        // this user's private temporary folder
   std::string SourcesFolder;
   std::string TexturesFolder;
   std::string ProjectsFolder;
@@ -62,13 +63,17 @@ class Workspace {
  public:
   Workspace();
 
-  // Fills the folders from the environment and creates DataFolder and TempFolder (with
-  // their parents). The other data folders are created when first written to.
+  // Fills the folders from the environment and creates DataFolder (with its parents) and
+  // TempFolder. The other data folders are created when first written to.
   Status CheckInstallation();
   // Fills the folders without creating any (the command line writes only what it is asked).
   void resolveFolders();
-  // Deletes everything inside TempFolder, never following a link out of it; refuses when
-  // TempFolder itself is a link or does not look like our own folder.
+  // Makes sure TempFolder exists inside a private folder of this user (see
+  // privateTemporaryFolder), so no other user can plant files or links where the program
+  // writes its temporary files.
+  Status prepareTempFolder();
+  // Deletes everything inside TempFolder, never following a link out of it; refuses when a
+  // folder on the way from TempRoot is a link or TempFolder is not our own folder.
   Status clearTempFolder();
 
   // Background of every result raster (the BackShape swatch), as a Windows colour.
@@ -123,6 +128,9 @@ class Workspace {
   std::vector<std::u32string> TextLines;
   std::vector<int> LinesByLength;  // positions 1..TextLastIndex; element 0 unused
   bool TextEdited = false;
+  // TextLines holds the words of the page in the URL field, fetched once for a whole
+  // command: ReadText keeps them instead of fetching the page again.
+  bool WebTextKept = false;
   bool TextEditorOpen = false;
 
   FontSpec ArtFont;   // Arial 24 pt bold at start

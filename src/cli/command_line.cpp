@@ -62,15 +62,11 @@ Status stageCommonOutputs(OutputFiles& out, const CommonOptions& options, const 
   return Status::ok();
 }
 
-bool TextResultOptions::take(const std::vector<std::string>& rest, std::size_t& i) {
-  if (i + 1 >= rest.size()) return false;
-  if (rest[i] == "--txt") {
-    txt = rest[++i];
-  } else if (rest[i] == "--html") {
-    html = rest[++i];
-  } else {
-    return false;
-  }
+Result<bool> TextResultOptions::take(const std::vector<std::string>& rest, std::size_t& i) {
+  std::optional<std::string>* into = rest[i] == "--txt" ? &txt : rest[i] == "--html" ? &html : nullptr;
+  if (into == nullptr) return false;
+  if (i + 1 >= rest.size()) return Status::error("Option " + rest[i] + " needs a value.");
+  *into = rest[++i];
   return true;
 }
 
@@ -157,14 +153,24 @@ Status prepareWorkspace(Workspace& ws, const CommonOptions& options,
     if (Status s = ReadProject(ws, *options.project); !s) return s;
   }
   for (const auto& [name, value] : options.sets) {
-    if (Status s = ws.panel.assign(name, value); !s) return s;
+    std::string warning;
+    if (Status s = ws.panel.assign(name, value, &warning); !s) return s;
+    if (!warning.empty()) std::fprintf(stderr, "runeweave: warning: %s\n", warning.c_str());
   }
   if (options.seed) ws.random.seed(*options.seed);
 
   const std::string picture = options.picture.value_or(samplePicturePath(ws));
-  if (Status s = openPicture ? openPicture(ws, picture) : OpenPicture(ws, picture); !s) return s;
+  std::string pictureWarning;
+  if (Status s = openPicture ? openPicture(ws, picture) : OpenPicture(ws, picture, &pictureWarning);
+      !s) {
+    return s;
+  }
+  if (!pictureWarning.empty()) std::fprintf(stderr, "runeweave: warning: %s\n", pictureWarning.c_str());
 
   ws.TextFile = options.text.value_or(sampleTextFile(ws));
+  // A command fetches the page once, and one it cannot read is its failure, not a quiet
+  // fall-back to the file's text.
+  if (ws.panel.checked("URLBox")) return useWebText(ws, ws.panel.text("URL"));
   return ReadText(ws, ws.TextFile);
 }
 
@@ -178,7 +184,7 @@ Status useWebText(Workspace& ws, const std::string& address) {
   // The run re-reads its text: keep the page's words instead of the file, and do not fetch
   // the page a second time.
   ws.TextEdited = true;
-  ws.panel.setValue("URLBox", 0);
+  ws.WebTextKept = true;
   updateTextCounts(ws);
   return Status::ok();
 }

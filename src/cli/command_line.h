@@ -34,7 +34,8 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
                                          std::vector<std::string>& rest);
 
 // Folders, panel values, seed, picture and text, as the options say; without --picture or
-// --text the built-in samples are used.
+// --text the built-in samples are used. With URLBox checked the page in the URL field is the
+// text, fetched once; a page that cannot be read is an error.
 // `openPicture` replaces OpenPicture when a command wants the picture decoded its own way.
 Status prepareWorkspace(
     Workspace& ws, const CommonOptions& options,
@@ -61,8 +62,8 @@ struct TextResultOptions {
   std::optional<std::string> html;
 
   // Takes "--txt FILE" or "--html FILE" at rest[i] (moving i past its value); false when
-  // rest[i] is neither.
-  bool take(const std::vector<std::string>& rest, std::size_t& i);
+  // rest[i] is neither, an error when its value is missing.
+  Result<bool> take(const std::vector<std::string>& rest, std::size_t& i);
   Status stage(OutputFiles& out, const EngineResult& result) const;
 };
 

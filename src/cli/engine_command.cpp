@@ -91,7 +91,10 @@ int runEngineCommand(const EngineDef& def, const std::vector<std::string>& args)
   for (std::size_t i = 0; i < rest.size(); ++i) {
     Result<bool> taken = extras->takeOption(rest, i);
     if (!taken) return fail(taken.message());
-    if (!*taken && def.textResults) taken = textResults.take(rest, i);
+    if (!*taken && def.textResults) {
+      taken = textResults.take(rest, i);
+      if (!taken) return fail(taken.message());
+    }
     if (!*taken) {
       return fail("Unknown option '" + rest[i] + "' for " + def.command +
                   " (see runeweave --help).");

@@ -1,12 +1,15 @@
 // runeweave: every engine and export of Runeweave Pro without a screen.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/engine_command.h"
 #include "cli/selftest_command.h"
+#include "platform/signal_cleanup.h"
 
 int main(int argc, char** argv) {
+  rw::installSignalCleanup();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::fputs(rw::usageText().c_str(), args.empty() ? stderr : stdout);
@@ -18,5 +21,10 @@ int main(int argc, char** argv) {
     return rw::fail("unknown command '" + args[0] + "' (see runeweave --help)");
   }
   args.erase(args.begin());
-  return rw::runEngineCommand(*engine, args);
+  try {
+    return rw::runEngineCommand(*engine, args);
+  } catch (const std::bad_alloc&) {
+    // Unwinding has already removed the staging files and freed what the run held.
+    return rw::fail(rw::kOutOfMemoryMessage);
+  }
 }

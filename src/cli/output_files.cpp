@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 
 #include "app/project_file.h"
 #include "engines/colors.h"
@@ -32,10 +31,7 @@ std::string csvQuoted(const std::u32string& text) {
 }  // namespace
 
 OutputFiles::~OutputFiles() {
-  for (const auto& s : staged_) {
-    std::error_code ec;
-    std::filesystem::remove(s.file.staging, ec);
-  }
+  for (const auto& s : staged_) discardStagingFile(s.file);
 }
 
 Result<std::string> OutputFiles::stage(const std::string& path) {
@@ -68,8 +64,7 @@ Status OutputFiles::track(Status s, std::size_t count) {
     const Staged failed = staged_.back();
     staged_.pop_back();
     const std::string& staging = failed.file.staging;
-    std::error_code ec;
-    std::filesystem::remove(staging, ec);
+    discardStagingFile(failed.file);
     for (auto at = message.find(staging); at != std::string::npos;
          at = message.find(staging, at + failed.target.size())) {
       message.replace(at, staging.size(), failed.target);

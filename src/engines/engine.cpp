@@ -1,6 +1,7 @@
 #include "engines/engine.h"
 
 #include <array>
+#include <new>
 
 #include "engines/ascii_art.h"
 #include "engines/crazy_characters.h"
@@ -84,6 +85,15 @@ const char* sizeSliderOf(Engine active) {
   // Every engine without a size multiplier of its own shows the word art's estimate.
   const EngineDef* def = findEngine(active);
   return def != nullptr && def->sizeSlider != nullptr ? def->sizeSlider : "SizeBar3";
+}
+
+Result<EngineRun> startGuarded(EngineStart start, Workspace& ws, RunContext& run,
+                               TextRenderer& text, const EngineOutputs& outputs) {
+  try {
+    return start(ws, run, text, outputs);
+  } catch (const std::bad_alloc&) {
+    return Status::error(kOutOfMemoryMessage);
+  }
 }
 
 std::string tempResultPath(const Workspace& ws, const EngineDef& def) {

@@ -53,4 +53,12 @@ const char* sizeSliderOf(Engine active);
 // Where an engine's untextured result copy goes.
 std::string tempResultPath(const Workspace& ws, const EngineDef& def);
 
+// What a run says when memory runs out anywhere in it.
+inline constexpr const char* kOutOfMemoryMessage =
+    "Not enough memory for this run; try a smaller size multiplier, picture or text.";
+// Runs `start`; memory that runs out anywhere in the run ends it with kOutOfMemoryMessage
+// instead of ending the program.
+Result<EngineRun> startGuarded(EngineStart start, Workspace& ws, RunContext& run,
+                               TextRenderer& text, const EngineOutputs& outputs);
+
 }  // namespace rw

@@ -18,7 +18,11 @@ void RunFiles::note(const Status& s) {
 }
 
 void RunFiles::picture(const Bitmap32& raster, const std::optional<std::string>& path) {
-  if (path && !raster.empty()) note(writeBmp32(raster, *path));
+  if (!path || raster.empty()) return;
+  // The untextured copy in the temporary folder replaces whatever has its name: a link
+  // there is replaced, never written through.
+  removeIfLink(*path);
+  note(writeBmp32(raster, *path));
 }
 
 void RunFiles::lines(const std::vector<std::string>& lines, const std::optional<std::string>& path) {

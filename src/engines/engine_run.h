@@ -78,6 +78,7 @@ void keepResult(Workspace& ws, Engine id, Bitmap32&& picture);
 // finished result: the first failure is kept as a warning for the window to show.
 class RunFiles {
  public:
+  // The untextured result copy in TempFolder (32-bit BMP); a link at its name is replaced.
   void picture(const Bitmap32& raster, const std::optional<std::string>& path);
   void lines(const std::vector<std::string>& lines, const std::optional<std::string>& path);
   void bytes(const std::string& content, const std::optional<std::string>& path);

@@ -64,8 +64,8 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
     }
   }
   ChangeViewerTab(def->viewerTab);
-  (void)createFolderWithParents(ws_.folders.TempFolder);
-  outputs.tempResultFile = tempResultPath(ws_, *def);
+  // Without a private temporary folder the run simply keeps no untextured copy.
+  if (ws_.prepareTempFolder()) outputs.tempResultFile = tempResultPath(ws_, *def);
   for (const auto& page : kPageOutputs) {
     if (page.id == id) page.addOutputs(ws_, outputs);
   }
@@ -80,7 +80,7 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
     // run may change its own controls (CharEdit is trimmed); that must not start another.
     liveRunning_ = true;
     RunContext silent;
-    Result<EngineRun> run = def->start(ws_, silent, *guiText_, outputs);
+    Result<EngineRun> run = startGuarded(def->start, ws_, silent, *guiText_, outputs);
     liveRunning_ = false;
     return showEngineRun(*def, std::move(run), outputs);
   }
@@ -98,7 +98,7 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
   return runInBackground(
       text(def->progressTitle),
       [this, run, start, outputs](GuiRunContext& ctx) {
-        run->emplace(start(ws_, ctx, *engineText_, outputs));
+        run->emplace(startGuarded(start, ws_, ctx, *engineText_, outputs));
       },
       [this, def, run, outputs] { showEngineRun(*def, std::move(**run), outputs); });
 }

@@ -15,6 +15,7 @@
 #include "gui/draw_page.h"
 #include "gui/qt_util.h"
 #include "gui/screenshot_strokes.h"
+#include "platform/signal_cleanup.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  rw::installSignalCleanup();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Runeweave Pro");
   QApplication::setApplicationVersion(QString::fromUtf8(rw::kProgramVersion.data(),
@@ -95,13 +97,16 @@ int main(int argc, char** argv) {
   if (parser.isSet(text) && !window.readText(parser.value(text))) return 1;
   for (const QString& assignment : parser.values(set)) {
     const qsizetype eq = assignment.indexOf('=');
+    std::string warning;
     const rw::Status s = eq < 0 ? rw::Status::error("Expected NAME=VALUE: " + rw::ss(assignment))
                                 : window.workspace().panel.assign(rw::ss(assignment.left(eq)),
-                                                                  rw::ss(assignment.mid(eq + 1)));
+                                                                  rw::ss(assignment.mid(eq + 1)),
+                                                                  &warning);
     if (!s) {
       std::fprintf(stderr, "%s\n", s.message().c_str());
       return 2;
     }
+    if (!warning.empty()) std::fprintf(stderr, "warning: %s\n", warning.c_str());
   }
   if (parser.isSet(panel)) window.ChangeTab(parser.value(panel).toInt());
   if (parser.isSet(skin)) window.selectSkin(parser.value(skin).toInt());

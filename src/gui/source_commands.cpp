@@ -109,12 +109,14 @@ void MainWindow::refreshSourceInfo() {
 bool MainWindow::openPicture(const QString& path) {
   if (engineBusy()) return false;
   ws_.InterfaceReady = false;
-  const Status s = OpenPicture(ws_, ss(path));
+  std::string warning;
+  const Status s = OpenPicture(ws_, ss(path), &warning);
   ws_.InterfaceReady = true;
   if (!s) {
     showError(text(txt::PictureNotOpened) + "\n" + qs(s.message()));
     return false;
   }
+  if (!warning.empty()) warn_(qs(warning));
   refreshSourceInfo();
   crazy_->pictureOpened();
   draw_->pictureOpened();

@@ -171,6 +171,35 @@ struct CairoCanvas::Impl {
   const Font* faceSet = nullptr;  // the face cairo draws with now
   int currentEm = -1;
 
+  // Before a page is written, cairo's page analysis merges the area of every drawing into
+  // one region, at a cost that grows with the region: a page of many thousands of small
+  // glyph runs took time growing with their square. Drawn in groups of kBatchDrawings, each
+  // group is analysed on its own and the page sees one drawing per group; the output keeps
+  // the same vector text, each group a form of its own.
+  static constexpr int kBatchDrawings = 256;
+  int drawingsInBatch = 0;
+  bool batchOpen = false;
+
+  void beforeDrawing() {
+    if (batchOpen && drawingsInBatch >= kBatchDrawings) closeBatch();
+    if (!batchOpen) {
+      cairo_push_group(cr);
+      batchOpen = true;
+      drawingsInBatch = 0;
+    }
+    ++drawingsInBatch;
+  }
+
+  void closeBatch() {
+    if (!batchOpen) return;
+    cairo_pop_group_to_source(cr);
+    cairo_paint(cr);
+    batchOpen = false;
+    // The group kept its own graphics state: the font must be chosen again.
+    faceSet = nullptr;
+    currentEm = -1;
+  }
+
   // The face of a font file in a style; a weight or slant the face lacks is synthesised.
   const Font* font(const std::string& file, bool wantBold, bool wantItalic) {
     const std::string key = file + (wantBold ? "|1" : "|0") + (wantItalic ? "|1" : "|0");
@@ -281,6 +310,7 @@ void CairoCanvas::setMetadata(const PdfMetadata& info) {
 }
 
 void CairoCanvas::fillRect(double x, double y, double width, double height, WinColor color) {
+  impl_->beforeDrawing();
   cairo_t* cr = impl_->cr;
   setSourceColor(cr, color);
   cairo_rectangle(cr, x, y, width, height);
@@ -325,6 +355,7 @@ struct Glyphs {
 void CairoCanvas::drawText(const CanvasText& t) {
   Impl& im = *impl_;
   if (im.current == nullptr || t.text.empty() || t.em <= 0) return;
+  im.beforeDrawing();
   cairo_t* cr = im.cr;
   const std::u32string chars = drawableText(t.text);
   const std::size_t n = chars.size();
@@ -409,6 +440,7 @@ void CairoCanvas::drawText(const CanvasText& t) {
 Status CairoCanvas::finish() {
   if (impl_->finished) return Status::error("the document is already complete");
   impl_->finished = true;
+  impl_->closeBatch();
   cairo_status_t status = cairo_status(impl_->cr);
   if (impl_->pdf && status == CAIRO_STATUS_SUCCESS) cairo_show_page(impl_->cr);
   cairo_destroy(impl_->cr);

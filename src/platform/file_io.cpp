@@ -1,5 +1,6 @@
 #include "platform/file_io.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/signal_cleanup.h"
 #include "platform/utf.h"
 
 namespace rw {
@@ -35,6 +37,35 @@ mode_t processUmask() {
 }
 
 }  // namespace
+
+Result<ReadableFile> openRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int e = errno;
+    return Status::error(e == ENOENT ? "the file does not exist" : std::strerror(e));
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Status::error("it is not an ordinary file (a folder, device or pipe)");
+  }
+  // Reads of an ordinary file never wait; the flag only mattered for opening.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  ReadableFile opened;
+  opened.file.reset(::fdopen(fd, "rb"));
+  if (!opened.file) {
+    const int e = errno;
+    ::close(fd);
+    return Status::error(std::strerror(e));
+  }
+  opened.size = static_cast<std::uint64_t>(st.st_size);
+  return opened;
+}
+
+void removeIfLink(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+}
 
 mode_t newFileMode() { return 0666 & ~processUmask(); }
 
@@ -80,6 +111,7 @@ Status AtomicFileWriter::open() {
     return fail(std::strerror(e));
   }
   tempPath_ = name.data();
+  trackTemporaryFile(tempPath_);
   file_ = fdopen(fd, "wb");
   if (!file_) {
     const int e = errno;
@@ -121,6 +153,7 @@ Status AtomicFileWriter::commit() {
     if (closed != 0) return fail("", errno ? errno : EIO);
   }
   if (std::rename(tempPath_.c_str(), destination_.c_str()) != 0) return fail("", errno);
+  forgetTemporaryFile(tempPath_);
   tempPath_.clear();
   return Status::ok();
 }
@@ -133,6 +166,7 @@ void AtomicFileWriter::discard() {
   }
   if (!tempPath_.empty()) {
     ::unlink(tempPath_.c_str());
+    forgetTemporaryFile(tempPath_);
     tempPath_.clear();
   }
 }

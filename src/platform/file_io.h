@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -43,6 +44,27 @@ class AtomicFileWriter {
   FILE* file_ = nullptr;
   std::unique_ptr<char[]> buffer_;
 };
+
+struct FileCloser {
+  void operator()(FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// An ordinary file opened for reading, and its size.
+struct ReadableFile {
+  FilePtr file;
+  std::uint64_t size = 0;
+};
+// Opens `path` for reading only when it is an ordinary file (a link to one is followed). A
+// named pipe, device or folder is refused without waiting: opening a pipe for reading would
+// block until someone writes to it. On failure, the reason in a few words ("the file does
+// not exist", "it is not an ordinary file (a folder, device or pipe)", the system's reason).
+Result<ReadableFile> openRegularFile(const std::string& path);
+
+// Removes `path` when it is a symbolic link (never what it points to); anything else stays.
+void removeIfLink(const std::string& path);
 
 // `bytes` as the whole content of `path`, through an AtomicFileWriter.
 Status writeFileAtomically(const std::string& path, std::string_view bytes);

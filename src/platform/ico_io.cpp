@@ -119,7 +119,8 @@ Result<Bitmap32> decodeDib(const std::vector<std::uint8_t>& dib, const std::stri
 
 }  // namespace
 
-Result<Bitmap32> readIcoStream(FILE* f, std::uint64_t size, const std::string& path) {
+Result<Bitmap32> readIcoStream(FILE* f, std::uint64_t size, const std::string& path,
+                               std::string* warning) {
   std::uint8_t header[6];
   if (!readAt(f, 0, header, sizeof header)) return Status::error(icoError(path, "no header"));
   const std::uint32_t count = le16(header + 4);
@@ -131,16 +132,24 @@ Result<Bitmap32> readIcoStream(FILE* f, std::uint64_t size, const std::string& p
 
   Candidate best;
   bool found = false;
+  int damagedEntries = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t* e = directory.data() + 16ull * i;
     Candidate c;
-    if (!inspect(f, size, le32(e + 12), le32(e + 8), c)) continue;
+    if (!inspect(f, size, le32(e + 12), le32(e + 8), c)) {
+      ++damagedEntries;
+      continue;
+    }
     if (!found || c.pixels > best.pixels || (c.pixels == best.pixels && c.bpp > best.bpp)) {
       best = c;
       found = true;
     }
   }
   if (!found) return Status::error(icoError(path, "no usable picture in the file"));
+  if (damagedEntries > 0 && warning != nullptr) {
+    *warning = "The icon '" + path + "' is damaged: " + std::to_string(damagedEntries) + " of its " +
+               std::to_string(count) + " pictures could not be read; the largest intact one is used.";
+  }
 
   std::vector<std::uint8_t> entry(best.bytes);
   if (!readAt(f, best.offset, entry.data(), entry.size()))

@@ -3,10 +3,6 @@
 #include "platform/file_io.h"
 #include "platform/png_parallel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -88,13 +84,6 @@ Status allocate(const std::string& path, Bitmap32& out, int w, int h, bool fille
   }
   return Status::ok();
 }
-
-struct FileCloser {
-  void operator()(FILE* f) const {
-    if (f) std::fclose(f);
-  }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
 bool readAt(FILE* f, std::uint64_t offset, void* buffer, std::size_t size) {
   if (offset > static_cast<std::uint64_t>(LONG_MAX)) return false;
@@ -337,12 +326,27 @@ bool jpegReduce(JpegReadContext& c, const Reduction& reduction) {
   return true;
 }
 
-Result<Bitmap32> readJpeg(FILE* file, const std::string& path, const Reduction& reduction = {}) {
+// Huffman coding spends at least one bit on every 8 x 8 block of the first component, so a
+// file with fewer bits than that cannot hold the picture its header claims; refusing it
+// here spares the memory and time of decoding grey padding. (Arithmetic coding can go
+// below a bit per block: those files are only caught when their data ends early.)
+bool jpegDataCanHoldPicture(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize) {
+  if (cinfo.arith_code) return true;
+  const std::uint64_t blocks = static_cast<std::uint64_t>(cinfo.image_width / 8) *
+                               static_cast<std::uint64_t>(cinfo.image_height / 8);
+  return blocks <= fileSize * 8;
+}
+
+Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string& path,
+                          const Reduction& reduction = {}) {
   JpegReadContext c;
   initJpegErrors(c.err);
   if (!jpegReadHeader(c, file)) return Status::error(damaged(path, "JPEG", c.err.message));
   if (!jpegReduce(c, reduction)) return Status::error(damaged(path, "JPEG", c.err.message));
   if (Status s = checkSize(path, c.cinfo.output_width, c.cinfo.output_height); !s) return s;
+  if (!jpegDataCanHoldPicture(c.cinfo, fileSize)) {
+    return Status::error(damaged(path, "JPEG", "the file is far too short for the picture it claims"));
+  }
   const int w = static_cast<int>(c.cinfo.output_width);
   const int h = static_cast<int>(c.cinfo.output_height);
   Bitmap32 out;
@@ -575,6 +579,16 @@ bool decodeBmpRle(FILE* f, std::uint64_t fileSize, const BmpInfo& info,
   return true;
 }
 
+// Two bytes of RLE paint at most 255 pixels. Skip codes and an early end can cover more,
+// so only data far shorter than that (by a factor of eight) marks a file that merely claims
+// a huge picture.
+bool rleDataCanHoldPicture(const BmpInfo& info, std::uint64_t fileSize) {
+  std::uint64_t size = fileSize > info.dataOffset ? fileSize - info.dataOffset : 0;
+  if (info.dataSize > 0 && info.dataSize < size) size = info.dataSize;
+  const std::uint64_t pixels = static_cast<std::uint64_t>(info.width) * info.height;
+  return pixels <= size / 2 * 255 * 8;
+}
+
 Result<Bitmap32> readBmp(FILE* f, std::uint64_t fileSize, const std::string& path) {
   BmpInfo info;
   std::string why;
@@ -586,6 +600,9 @@ Result<Bitmap32> readBmp(FILE* f, std::uint64_t fileSize, const std::string& pat
   const int bpp = info.bpp;
   const bool rle = info.compression == kBiRle8 || info.compression == kBiRle4;
   const std::uint64_t stride = ((static_cast<std::uint64_t>(w) * bpp + 31) / 32) * 4;
+  if (rle && !rleDataCanHoldPicture(info, fileSize)) {
+    return Status::error(damaged(path, "BMP", "the compressed data is far too short for the picture"));
+  }
   if (!rle) {
     // The last row may lack its padding; anything shorter is a truncated file.
     const std::uint64_t needed = stride * (h - 1) + (static_cast<std::uint64_t>(w) * bpp + 7) / 8;
@@ -873,16 +890,16 @@ struct ExifReader {
 };
 
 Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::string& path,
-                              const Reduction& reduction = {}) {
+                              const Reduction& reduction = {}, std::string* warning = nullptr) {
   std::uint8_t magic[8] = {};
   const std::size_t got = std::fread(magic, 1, sizeof magic, file);
   std::rewind(file);
   try {
     switch (detectImageFormat(magic, got)) {
       case ImageFormat::Png: return readPng(file, fileSize, path);
-      case ImageFormat::Jpeg: return readJpeg(file, path, reduction);
+      case ImageFormat::Jpeg: return readJpeg(file, fileSize, path, reduction);
       case ImageFormat::Bmp: return readBmp(file, fileSize, path);
-      case ImageFormat::Ico: return readIcoStream(file, fileSize, path);
+      case ImageFormat::Ico: return readIcoStream(file, fileSize, path, warning);
       case ImageFormat::Tiff: return readTiffStream(file, fileSize, path);
       case ImageFormat::Unknown: break;
     }
@@ -980,25 +997,17 @@ Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::
   return decodeStream(file.get(), size, name);
 }
 
-Result<Bitmap32> readImageFile(const std::string& path) {
-  return readImageFileReduced(path, nullptr, nullptr);
+Result<Bitmap32> readImageFile(const std::string& path, std::string* warning) {
+  Result<ReadableFile> opened = openRegularFile(path);
+  if (!opened) return Status::error(readError(path, opened.message()));
+  return decodeStream(opened->file.get(), opened->size, path, {}, warning);
 }
 
 Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint hint,
                                       void* context) {
-  errno = 0;
-  FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    const int e = errno;
-    if (e == ENOENT) return Status::error(readError(path, "the file does not exist"));
-    return Status::error(readError(path, std::strerror(e)));
-  }
-  struct stat st;
-  if (::fstat(fileno(file.get()), &st) != 0)
-    return Status::error(readError(path, std::strerror(errno)));
-  if (!S_ISREG(st.st_mode)) return Status::error(readError(path, "it is not a file"));
-  return decodeStream(file.get(), static_cast<std::uint64_t>(st.st_size), path,
-                      Reduction{hint, context});
+  Result<ReadableFile> opened = openRegularFile(path);
+  if (!opened) return Status::error(readError(path, opened.message()));
+  return decodeStream(opened->file.get(), opened->size, path, Reduction{hint, context});
 }
 
 Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel,

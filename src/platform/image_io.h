@@ -28,7 +28,9 @@ inline constexpr int kFastPngCompression = 1;
 // (the largest entry, PNG or BMP) and TIFF (first page). Pictures without alpha come back
 // opaque. A 32-bit BMP keeps its alpha bytes unless all of them are 0, which marks a writer
 // that did not fill them; files written by writeBmp32 always keep their alpha exactly.
-Result<Bitmap32> readImageFile(const std::string& path);
+// A damaged file that could still be read (an icon with cut entries) puts what was passed
+// over into `warning`, when given.
+Result<Bitmap32> readImageFile(const std::string& path, std::string* warning = nullptr);
 
 // For callers that only need the picture small: given the stored size, `minimumSize` says
 // how large the decoded picture must stay; JPEGs are then decoded at 1/2, 1/4 or 1/8 of

@@ -8,7 +8,6 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/file_io.h"
@@ -72,18 +71,16 @@ void IniFile::loadFromString(std::string_view bytes) {
 Status IniFile::load(const std::string& path) {
   impl_->ini.Reset();
   std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (!std::filesystem::exists(path, ec)) return Status::ok();
-    return Status::error("Cannot open '" + path + "'.");
+  if (!std::filesystem::exists(path, ec)) return Status::ok();
+  Result<ReadableFile> in = openRegularFile(path);
+  if (!in) return Status::error("Cannot open '" + path + "': " + in.message() + ".");
+  if (in->size > static_cast<std::uint64_t>(kMaxFileBytes)) {
+    return Status::error("'" + path + "' is too large for a settings file.");
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) return Status::error("Cannot read '" + path + "'.");
-  if (size > kMaxFileBytes) return Status::error("'" + path + "' is too large for a settings file.");
-  in.seekg(0, std::ios::beg);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0 && !in.read(bytes.data(), size)) return Status::error("Cannot read '" + path + "'.");
+  std::string bytes(static_cast<std::size_t>(in->size), '\0');
+  if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), in->file.get()) != bytes.size()) {
+    return Status::error("Cannot read '" + path + "'.");
+  }
   loadFromString(bytes);
   return Status::ok();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/signal_cleanup.h"
 
 namespace rw {
 namespace {
@@ -68,6 +69,7 @@ Result<StagedFile> createStagingFile(const std::string& target) {
   }
   ::close(fd);
   file.staging = name.data();
+  trackTemporaryFile(file.staging);
   return file;
 }
 
@@ -83,7 +85,13 @@ Status commitStagingFile(const StagedFile& file) {
   if (std::rename(file.staging.c_str(), file.destination.c_str()) != 0) {
     return Status::error("Cannot write '" + file.destination + "': " + std::strerror(errno));
   }
+  forgetTemporaryFile(file.staging);
   return Status::ok();
+}
+
+void discardStagingFile(const StagedFile& file) {
+  ::unlink(file.staging.c_str());
+  forgetTemporaryFile(file.staging);
 }
 
 }  // namespace rw

@@ -1,7 +1,8 @@
 // Files a command writes under the names the user gave: each is first written to a staging
 // file beside its destination and moved over it only when every output of the command is
 // ready. Following a link writes where it points; a device, pipe or folder is refused rather
-// than replaced, and so is a file the user may not write.
+// than replaced, and so is a file the user may not write. A signal that ends the process
+// removes the staging files that are still open.
 #pragma once
 
 #include <string>
@@ -23,5 +24,7 @@ struct StagedFile {
 Result<StagedFile> createStagingFile(const std::string& target);
 // Moves the staging file over its destination.
 Status commitStagingFile(const StagedFile& file);
+// Removes the staging file, leaving the destination as it was.
+void discardStagingFile(const StagedFile& file);
 
 }  // namespace rw

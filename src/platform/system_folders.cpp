@@ -1,8 +1,14 @@
 #include "platform/system_folders.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cctype>
 #include <cmath>
@@ -73,6 +79,99 @@ std::string temporaryRoot() {
     if (auto v = env(name); !v.empty()) return v;
   }
   return "/tmp";
+}
+
+std::string runtimeFolder() {
+  if (!portableRoot().empty()) return {};
+  const std::string dir = env("XDG_RUNTIME_DIR");
+  return !dir.empty() && dir[0] == '/' ? dir : std::string();
+}
+
+std::string privateTemporaryName(const std::string& systemTemp) {
+  return systemTemp + "/runeweave-" + std::to_string(::geteuid());
+}
+
+namespace {
+
+// Creates `path` as a private folder, or accepts it when it already is one of ours.
+Status usePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    return Status::error("Cannot create the folder '" + path + "': " + std::strerror(errno));
+  }
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) {
+    return Status::error("Cannot use the folder '" + path + "': " + std::strerror(errno));
+  }
+  if (!S_ISDIR(st.st_mode)) return Status::error("'" + path + "' is not a folder.");
+  if (st.st_uid != ::geteuid()) return Status::error("'" + path + "' belongs to another user.");
+  // Where others could have written, they could have planted files or links already.
+  if ((st.st_mode & 022) != 0) return Status::error("Others may write to '" + path + "'.");
+  // Only others' reading is left to take away: the pictures in it are the user's.
+  if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) {
+    return Status::error("Cannot make '" + path + "' private: " + std::strerror(errno));
+  }
+  return Status::ok();
+}
+
+// Empties the open folder `dir`; links are removed as names, never followed.
+bool removeContentsAt(int dir) {
+  DIR* listing = ::fdopendir(::dup(dir));
+  if (listing == nullptr) return false;
+  bool ok = true;
+  while (dirent* entry = ::readdir(listing)) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (::unlinkat(dir, name, 0) == 0) continue;
+    const int sub = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0) {
+      ok = false;
+      continue;
+    }
+    ok = removeContentsAt(sub) && ok;
+    ::close(sub);
+    if (::unlinkat(dir, name, AT_REMOVEDIR) != 0) ok = false;
+  }
+  ::closedir(listing);
+  return ok;
+}
+
+}  // namespace
+
+Result<std::string> privateTemporaryFolder(const std::string& systemTemp,
+                                           const std::string& runtimeDir) {
+  std::error_code ec;
+  fs::create_directories(systemTemp, ec);
+  const std::string first = privateTemporaryName(systemTemp);
+  Status firstStatus = usePrivateFolder(first);
+  if (firstStatus) return first;
+  if (!runtimeDir.empty()) {
+    const std::string second = runtimeDir + "/runeweave";
+    if (usePrivateFolder(second)) return second;
+  }
+  return firstStatus;
+}
+
+Status removeContentsBelow(const std::string& root, const std::string& relative) {
+  int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return Status::error("Cannot open '" + root + "': " + std::strerror(errno));
+  std::string walked = root;
+  for (const auto& part : fs::path(relative)) {
+    walked.append("/").append(part.string());
+    const int next = ::openat(dir, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int e = errno;
+    ::close(dir);
+    if (next < 0) {
+      if (e == ENOENT) return Status::ok();  // nothing to clear
+      return Status::error("Refusing to clear '" + walked + "': " +
+                           (e == ELOOP || e == ENOTDIR ? "it is a link or no folder"
+                                                       : std::strerror(e)) + ".");
+    }
+    dir = next;
+  }
+  const bool ok = removeContentsAt(dir);
+  ::close(dir);
+  if (!ok) return Status::error("Cannot delete everything in '" + walked + "'.");
+  return Status::ok();
 }
 
 std::string executableFolder() {

@@ -1,6 +1,7 @@
 #include "platform/tiff_io.h"
 
-#include <sys/stat.h>
+#include "platform/file_io.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -226,14 +227,9 @@ Result<Bitmap32> readTiffStream(FILE* file, std::uint64_t size, const std::strin
 }
 
 Result<Bitmap32> readTiff(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return Status::error(tiffReadError(path, std::strerror(errno)));
-  struct stat st {};
-  Result<Bitmap32> r = Status::error(tiffReadError(path, "it is not a file"));
-  if (::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode))
-    r = readTiffStream(f, static_cast<std::uint64_t>(st.st_size), path);
-  std::fclose(f);
-  return r;
+  Result<ReadableFile> opened = openRegularFile(path);
+  if (!opened) return Status::error(tiffReadError(path, opened.message()));
+  return readTiffStream(opened->file.get(), opened->size, path);
 }
 
 }  // namespace rw

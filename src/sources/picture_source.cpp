@@ -72,8 +72,8 @@ Status adoptPicture(Workspace& ws, const std::string& path, Result<Bitmap32> dec
 
 }  // namespace
 
-Status OpenPicture(Workspace& ws, const std::string& path) {
-  return adoptPicture(ws, path, readImageFile(path));
+Status OpenPicture(Workspace& ws, const std::string& path, std::string* warning) {
+  return adoptPicture(ws, path, readImageFile(path, warning));
 }
 
 Status OpenPictureReduced(Workspace& ws, const std::string& path, ReducedDecodeHint hint,

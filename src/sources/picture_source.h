@@ -24,8 +24,9 @@ inline constexpr int kThumbnailHeight = 162;
 // - ColorMapBitmap is released: every engine builds it from SourceBitmap at its start;
 // - PreviewView: the picture reduced for the thumbnail (previewSize);
 // - the density mask starts again from white (InitiateSmartMask).
-// A file that cannot be decoded leaves the workspace exactly as it was and returns why.
-Status OpenPicture(Workspace& ws, const std::string& path);
+// A file that cannot be decoded leaves the workspace exactly as it was and returns why; one
+// that was read although damaged says so in `warning`, when given.
+Status OpenPicture(Workspace& ws, const std::string& path, std::string* warning = nullptr);
 // The same for runs that need the picture only small (see readImageFileReduced):
 // SourceBitmap may then be a reduced copy of the picture.
 Status OpenPictureReduced(Workspace& ws, const std::string& path, ReducedDecodeHint hint,

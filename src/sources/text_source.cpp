@@ -1,9 +1,7 @@
 #include "sources/text_source.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 #include "platform/file_io.h"
 #include "platform/utf.h"
@@ -12,9 +10,9 @@
 namespace rw {
 namespace {
 
-// A text larger than this is not a text the engines can use; refusing keeps a stray
-// multi-gigabyte file from exhausting memory.
-constexpr std::uintmax_t kMaxTextFileBytes = 256ull * 1024 * 1024;
+// Only this much of a text file is read: far more than a text of kMaxTextLines lines of
+// ordinary length, and little enough that decoding it stays within a modest memory budget.
+constexpr std::size_t kMaxTextFileBytes = 16u * 1024 * 1024;
 
 std::u32string fromUtf16(std::string_view bytes, bool bigEndian) {
   std::u32string out;
@@ -39,36 +37,48 @@ std::u32string fromUtf16(std::string_view bytes, bool bigEndian) {
   return out;
 }
 
-std::vector<std::u32string> splitLines(std::u32string_view text) {
-  std::vector<std::u32string> lines;
+void visitLines(std::u32string_view text, const std::function<bool(std::u32string_view)>& visit) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == U'\r' || text[i] == U'\n') {
-      lines.emplace_back(text.substr(start, i - start));
+      if (!visit(text.substr(start, i - start))) return;
       if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
       start = i + 1;
     }
   }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-  return lines;
+  if (start < text.size()) visit(text.substr(start));
+}
+
+bool isUtf16(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
 }  // namespace
 
-std::vector<std::u32string> decodeTextLines(std::string_view bytes) {
+void visitTextLines(std::string_view bytes,
+                    const std::function<bool(std::u32string_view)>& visit) {
   std::u32string text;
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
     text = toUtf32(bytes.substr(3));
-  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
+  } else if (bytes.starts_with("\xFF\xFE")) {
     text = fromUtf16(bytes.substr(2), false);
-  } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
+  } else if (bytes.starts_with("\xFE\xFF")) {
     text = fromUtf16(bytes.substr(2), true);
   } else if (isValidUtf8(bytes)) {
     text = toUtf32(bytes);
   } else {
     text = fromWindows1252(bytes);
   }
-  return splitLines(text);
+  visitLines(text, visit);
+}
+
+std::vector<std::u32string> decodeTextLines(std::string_view bytes) {
+  std::vector<std::u32string> lines;
+  visitTextLines(bytes, [&lines](std::u32string_view line) {
+    lines.emplace_back(line);
+    return lines.size() < kMaxTextLines;
+  });
+  return lines;
 }
 
 std::vector<int> LinesByLengthOf(const std::vector<std::u32string>& lines) {
@@ -112,24 +122,25 @@ void updateTextCounts(Workspace& ws) {
 }
 
 Result<std::vector<std::u32string>> loadTextFile(const std::string& path) {
-  // A folder opens as a stream too, and then claims an absurd size; only a file is a text.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    return Status::error("Cannot open the text file '" + path + "'.");
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Status::error("Cannot open the text file '" + path + "'.");
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uintmax_t>(std::max<std::streamoff>(0, in.tellg()));
-  if (size > kMaxTextFileBytes) {
-    return Status::error("The text file '" + path + "' is too large to use as a text.");
-  }
-  in.seekg(0);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+  Result<ReadableFile> in = openRegularFile(path);
+  if (!in) return Status::error("Cannot open the text file '" + path + "': " + in.message() + ".");
+  const bool truncated = in->size > kMaxTextFileBytes;
+  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(in->size, kMaxTextFileBytes)),
+                    '\0');
+  if (!bytes.empty() && std::fread(bytes.data(), 1, bytes.size(), in->file.get()) != bytes.size()) {
     return Status::error("Cannot read the text file '" + path + "'.");
   }
-  return decodeTextLines(bytes);
+  if (truncated && !isUtf16(bytes)) {
+    // Ending on a whole line keeps a character cut in two from making valid UTF-8 look like
+    // another encoding.
+    const std::size_t lastBreak = bytes.find_last_of("\r\n");
+    if (lastBreak != std::string::npos) bytes.resize(lastBreak + 1);
+  }
+  std::vector<std::u32string> lines = decodeTextLines(bytes);
+  if (truncated && lines.size() < kMaxTextLines && !lines.empty() && isUtf16(bytes)) {
+    lines.pop_back();  // cut off in the middle
+  }
+  return lines;
 }
 
 Status ReadText(Workspace& ws, const std::string& path, std::string* webMessage) {
@@ -142,7 +153,7 @@ Status ReadText(Workspace& ws, const std::string& path, std::string* webMessage)
       fileStatus = lines.status();
     }
   }
-  if (ws.panel.checked("URLBox")) {
+  if (ws.panel.checked("URLBox") && !ws.WebTextKept) {
     Result<bool> web = ReadURL(ws);
     if (!web || !*web) {
       if (!web && webMessage != nullptr) *webMessage = web.message();

@@ -2,6 +2,7 @@
 // and line-length index kept with TextLines.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,18 @@
 
 namespace rw {
 
+// The most lines a text holds; reading stops there.
+inline constexpr std::size_t kMaxTextLines = 32767;
+
 // Decodes file bytes: a byte-order mark selects UTF-8, UTF-16 LE or BE; without one, valid
 // UTF-8 is read as UTF-8 and anything else as Windows-1252. Lines end at CR LF, LF or CR.
+// `visit` sees each line in turn until it returns false.
+void visitTextLines(std::string_view bytes, const std::function<bool(std::u32string_view)>& visit);
+// The first kMaxTextLines lines, decoded as above.
 std::vector<std::u32string> decodeTextLines(std::string_view bytes);
 
-// The lines of a text file, decoded as above; a file that cannot be read, or one too large
-// to be a text, gives the reason.
+// The lines of a text file, decoded as above; a file that cannot be read gives the reason.
+// Reading stops after kMaxTextLines lines or the first 16 MB, whichever comes first.
 Result<std::vector<std::u32string>> loadTextFile(const std::string& path);
 
 // Fills TextLines from `path` (unless TextEdited), drops empty lines and recomputes the

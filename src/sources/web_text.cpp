@@ -34,10 +34,11 @@ std::u32string stripWebLine(std::u32string_view line) {
 
 std::vector<std::u32string> webTextLines(std::string_view response) {
   std::vector<std::u32string> kept;
-  for (const std::u32string& line : decodeTextLines(response)) {
+  visitTextLines(response, [&kept](std::u32string_view line) {
     std::u32string words = stripWebLine(line);
     if (words.size() > 1) kept.push_back(std::move(words));
-  }
+    return kept.size() < kMaxTextLines;
+  });
   return kept;
 }
 

@@ -24,7 +24,7 @@ inline constexpr std::array<std::u32string_view, 24> TagWords = {
 std::u32string stripWebLine(std::u32string_view line);
 
 // The lines of a response (UTF-8 when valid, else Windows-1252) that stay after stripping:
-// those longer than one character.
+// those longer than one character, up to kMaxTextLines of them.
 std::vector<std::u32string> webTextLines(std::string_view response);
 
 // The body of a 200 response. A request that fails gives language text 314, any other

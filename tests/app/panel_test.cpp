@@ -402,14 +402,15 @@ TEST(Panel, AssignParsesByKind) {
     const char* text;
     bool ok;
     int value;  // expected value afterwards (edits: ignored)
+    bool warned = false;
   };
   const Case cases[] = {
       {"SizeBar", "25", true, 25},
       {"SizeBar", " 25 ", true, 25},
       {"SizeBar", "+25", true, 25},
-      {"SizeBar", "500", true, 160},  // sliders clamp
-      {"SizeBar", "-3", true, 1},
-      {"SizeBar", "99999999999", true, 160},
+      {"SizeBar", "500", true, 160, true},  // sliders and lists clamp, with a warning
+      {"SizeBar", "-3", true, 1, true},
+      {"SizeBar", "99999999999", true, 160, true},
       {"MosKernBar", "-25", true, -25},
       {"SizeBar", "abc", false, 10},
       {"SizeBar", "", false, 10},
@@ -418,9 +419,9 @@ TEST(Panel, AssignParsesByKind) {
       {"SizeBar", "0x10", false, 10},
       {"SizeBar", "99999999999999999999999", false, 10},
       {"FilterBox", "4", true, 4},
-      {"FilterBox", "-1", true, -1},
-      {"FilterBox", "5", false, 0},  // lists refuse indexes past their items
-      {"FilterBox", "-2", false, 0},
+      {"FilterBox", "5", true, 4, true},
+      {"FilterBox", "-1", true, 0, true},  // a value given by name always chooses an item
+      {"MatchBox", "-1", true, 0, true},
       {"MatchBox", "3", true, 3},
       {"HQBox", "0", true, 0},
       {"HQBox", "false", true, 0},
@@ -447,9 +448,11 @@ TEST(Panel, AssignParsesByKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " = '" + c.text + "'");
     Panel panel;
-    const Status st = panel.assign(c.name, c.text);
+    std::string warning;
+    const Status st = panel.assign(c.name, c.text, &warning);
     EXPECT_EQ(st.isOk(), c.ok) << st.message();
     EXPECT_EQ(panel.value(c.name), c.value);
+    EXPECT_EQ(!warning.empty(), c.warned) << warning;
   }
 }
 
@@ -467,9 +470,9 @@ TEST(Panel, AssignReportsUnknownNamesAndBadValues) {
   Panel panel;
   EXPECT_EQ(panel.assign("XYZ", "1").message(), "Unknown control 'XYZ'");
   EXPECT_EQ(panel.assign("sizebar", "abc").message(), "Invalid value 'abc' for SizeBar");
-  const std::string filter = panel.assign("FilterBox", "9").message();
-  EXPECT_EQ(filter.rfind("Invalid value '9' for FilterBox", 0), 0u) << filter;
-  EXPECT_NE(filter.find("-1..4"), std::string::npos) << filter;
+  std::string warning;
+  ASSERT_TRUE(panel.assign("FilterBox", "9", &warning));
+  EXPECT_EQ(warning, "FilterBox=9 is outside 0..4; 4 is used.");
 
   // A hostile value is quoted only in part.
   const std::string huge(100000, 'z');

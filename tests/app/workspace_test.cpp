@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
+#include "platform/system_folders.h"
 #include "support/test_home.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +59,10 @@ TEST_F(WorkspaceFoldersTest, CheckInstallationCreatesOnlyTheDataAndTempFolders) 
   ASSERT_TRUE(ws.CheckInstallation()) << "first start on a clean machine";
 
   EXPECT_EQ(ws.folders.DataFolder, root() + "/.local/share/Hollin/Runeweave Pro");
-  EXPECT_EQ(ws.folders.TempFolder, root() + "/tmp/Hollin/Temp");
+  EXPECT_EQ(ws.folders.TempFolder,
+            root() + "/tmp/runeweave-" + std::to_string(geteuid()) + "/Hollin/Temp");
+  EXPECT_EQ(fs::status(ws.folders.TempRoot).permissions(), fs::perms::owner_all)
+      << "no one else may plant files where the temporary files go";
   EXPECT_TRUE(fs::is_directory(ws.folders.DataFolder));
   EXPECT_TRUE(fs::is_directory(ws.folders.TempFolder));
 
@@ -182,6 +188,17 @@ TEST_F(ClearTempFolderTest, RefusesAFolderThatIsNotTheProgramsOwn) {
   EXPECT_TRUE(fs::exists(home.path() / "keep.txt"));
 }
 
+TEST_F(ClearTempFolderTest, RefusesWhenAFolderOnTheWayIsALink) {
+  // Hollin replaced by a link to a folder that holds a Temp of its own.
+  const fs::path outside = home.path() / "outside";
+  writeFile(outside / "Temp" / "keep.txt", "user data");
+  fs::remove_all(fs::path(ws.folders.TempRoot) / "Hollin");
+  fs::create_directory_symlink(outside, fs::path(ws.folders.TempRoot) / "Hollin");
+
+  EXPECT_FALSE(ws.clearTempFolder());
+  EXPECT_TRUE(fs::exists(outside / "Temp" / "keep.txt"));
+}
+
 TEST_F(ClearTempFolderTest, AMissingFolderIsNothingToClear) {
   fs::remove(temp);
   EXPECT_TRUE(ws.clearTempFolder());
@@ -219,6 +236,71 @@ TEST(WorkspaceStateTest, ColoursFollowTheirPanelSwatches) {
   EXPECT_EQ(ws.BackgroundColor(), 0x0000FFu);
   ws.panel.setValue("BackShape", 0x123456);
   EXPECT_EQ(ws.BackgroundColor(), 0x123456u);
+}
+
+}  // namespace
+}  // namespace rw
+
+namespace rw {
+namespace {
+
+class PrivateTemporaryFolderTest : public test::HomeTest {
+ protected:
+  fs::path systemTemp() const { return home.path() / "systemtmp"; }
+  fs::path runtime() const { return home.path() / "runtime"; }
+  fs::path ownName() const { return privateTemporaryName(systemTemp().string()); }
+  void SetUp() override {
+    fs::create_directories(systemTemp());
+    fs::create_directories(runtime());
+  }
+};
+
+TEST_F(PrivateTemporaryFolderTest, IsCreatedForThisUserAlone) {
+  Result<std::string> folder = privateTemporaryFolder(systemTemp().string(), runtime().string());
+  ASSERT_TRUE(folder) << folder.message();
+  EXPECT_EQ(*folder, ownName().string());
+  EXPECT_EQ(fs::status(*folder).permissions(), fs::perms::owner_all);
+  // A second start uses the same folder.
+  EXPECT_EQ(*privateTemporaryFolder(systemTemp().string(), runtime().string()), *folder);
+
+  // One that others could read (but not write to) is made private again.
+  fs::permissions(*folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(*privateTemporaryFolder(systemTemp().string(), runtime().string()), *folder);
+  EXPECT_EQ(fs::status(*folder).permissions(), fs::perms::owner_all);
+}
+
+TEST_F(PrivateTemporaryFolderTest, ANamePlantedByOthersIsNeverUsed) {
+  // What another local user could leave at the name: a link to a folder of the victim, or a
+  // folder everyone may write to.
+  const fs::path victim = home.path() / "victim";
+  fs::create_directories(victim);
+  struct Planted {
+    const char* what;
+    void (*plant)(const fs::path& at, const fs::path& victim);
+  };
+  const Planted cases[] = {
+      {"a link to another folder",
+       [](const fs::path& at, const fs::path& target) { fs::create_directory_symlink(target, at); }},
+      {"a folder others may write to",
+       [](const fs::path& at, const fs::path&) {
+         fs::create_directory(at);
+         fs::permissions(at, fs::perms::all);
+       }},
+  };
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(ownName());
+    fs::remove_all(runtime() / "runeweave");
+    c.plant(ownName(), victim);
+
+    Result<std::string> folder = privateTemporaryFolder(systemTemp().string(), runtime().string());
+    ASSERT_TRUE(folder) << folder.message();
+    EXPECT_EQ(*folder, (runtime() / "runeweave").string()) << "the runtime folder instead";
+    EXPECT_FALSE(privateTemporaryFolder(systemTemp().string(), ""))
+        << "without a runtime folder there is no safe place";
+    EXPECT_TRUE(fs::is_empty(victim));
+  }
 }
 
 }  // namespace

@@ -92,6 +92,10 @@ os.chdir(sys.argv[1])
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
+    def do_GET(self):
+        with open("../requests", "a") as log:
+            print(self.path, file=log)
+        super().do_GET()
 with socketserver.TCPServer(("127.0.0.1", 0), Quiet) as server:
     print(server.server_address[1], flush=True)
     server.serve_forever()
@@ -109,6 +113,23 @@ expect_failure "--url page missing" "$work/w1.png" --url "http://127.0.0.1:$port
 check "--url page missing says why" grep -q 'did not send' "$work/err"
 expect_failure "--url other scheme" "$work/w2.png" --url "file:///etc/passwd" -o "$work/w2.png"
 expect_failure "--url with --text" "$work/w3.png" --url "http://127.0.0.1:$port/page.html" --text "$work/empty.txt" -o "$work/w3.png"
+
+# The URL box of the panel: the page is fetched once, and a page that cannot be read fails.
+: >"$work/requests"
+"$bin" mosaic --set URLBox=1 --set "URL=http://127.0.0.1:$port/page.html" --rows "$work/u.txt" 2>"$work/err"
+check "URLBox exits 0" test $? -eq 0
+check "URLBox writes the page's words" grep -q 'Quokka wombat' "$work/u.txt"
+check "URLBox fetches the page once" test "$(grep -c page.html "$work/requests")" -eq 1
+expect_failure "URLBox page missing" "$work/u1.png" --set URLBox=1 --set "URL=http://127.0.0.1:$port/none.html" -o "$work/u1.png"
+check "URLBox page missing says why" grep -q 'did not send its content' "$work/err"
+expect_failure "URLBox server gone" "$work/u2.png" --set URLBox=1 --set "URL=http://127.0.0.1:1/page.html" -o "$work/u2.png"
+check "URLBox server gone says why" grep -q 'could not be reached' "$work/err"
+
+# A page of millions of short lines keeps its first 32767 lines of words, under a memory limit.
+yes 'ab cd' | head -c 15M >"$work/www/lines.html"
+(ulimit -v $((1024 * 1024)) && exec "$bin" mosaic --url "http://127.0.0.1:$port/lines.html" --rows "$work/l.txt") 2>"$work/err"
+check "a page of short lines works under a memory limit" test $? -eq 0
+check "its words are written" grep -q 'ab cd' "$work/l.txt"
 kill $server 2>/dev/null
 
 finish

@@ -33,4 +33,20 @@ expect_failure "a folder as --placed" "$work/none.csv" --set SizeBar2=3 -o "$wor
 check "the picture is untouched" test "$(cat "$work/keep.png")" = "old picture"
 expect_failure "two outputs naming one file" "$work/same.txt" --set SizeBar2=3 --txt "$work/same.txt" --placed "$work/same.txt"
 check "no staging file is left" test -z "$(find "$work" -name '.rw-staged-*')"
+
+# A name at the file system's length limit is written: staging names stay short.
+long=$(printf 'n%.0s' $(seq 251)).txt
+run --txt "$work/$long"
+check "a 255-character name is written" test -s "$work/$long"
+check "no staging file is left beside it" test -z "$(find "$work" -name '.rw-staged-*' -o -name '*.part-*')"
+
+# A missing value is named as such, not taken for an unknown option.
+expect_failure "--txt without a value" "$work/none.txt" --set SizeBar2=3 --txt
+check "--txt without a value says so" grep -q 'needs a value' "$work/err"
+
+# Out-of-range numbers take the nearest end of the range, with a warning.
+run --set MatchBox=-1 --set SizeBar2=0 --txt "$work/clamped.txt"
+check "clamped values still run" test -s "$work/clamped.txt"
+check "a warning for the list" grep -q 'MatchBox=-1 is outside 0..3; 0 is used' "$work/err"
+check "a warning for the slider" grep -q 'SizeBar2=0 is outside 1..160; 1 is used' "$work/err"
 finish

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <set>
 #include <string>
@@ -286,6 +287,20 @@ class CircularStartTest : public test::HomeTest {
   Workspace ws;
   TextRenderer text;
 };
+
+TEST_F(CircularStartTest, ALinkAtTheTemporaryNameIsReplacedNotWrittenThrough) {
+  const fs::path victim = home.path() / "victim.txt";
+  std::ofstream(victim, std::ios::binary) << "keep me";
+  EngineOutputs outputs;
+  outputs.tempResultFile = (home.path() / "mosa32~.bmp").string();
+  fs::create_symlink(victim, *outputs.tempResultFile);
+  test::RecordingRun run;
+  ASSERT_TRUE(StartTextMosaic(ws, run, text, outputs).isOk());
+  EXPECT_FALSE(fs::is_symlink(*outputs.tempResultFile));
+  EXPECT_TRUE(fs::is_regular_file(*outputs.tempResultFile));
+  std::ifstream in(victim, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+}
 
 TEST_F(CircularStartTest, RunsTheSpiralWithoutRowsOrStatistics) {
   EngineOutputs outputs;

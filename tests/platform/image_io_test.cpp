@@ -526,7 +526,7 @@ TEST_F(ImageIoTest, GarbageAndNonFilesAreRefused) {
 
   expectReadFails(path("missing.png"), "does not exist");
   fs::create_directories(dir_ / "folder.png");
-  expectReadFails(path("folder.png"), "not a file");
+  expectReadFails(path("folder.png"), "not an ordinary file");
 }
 
 TEST_F(ImageIoTest, ProgressiveJpegIsReadButEndlessScansAreNot) {
@@ -608,6 +608,43 @@ TEST_F(ImageIoTest, OversizedPicturesAreRefusedBeforeDecoding) {
   ASSERT_TRUE(patched);
   test::writeFile(path("huge.jpg"), jpg);
   expectReadFails(path("huge.jpg"), "400 megapixels");
+}
+
+TEST_F(ImageIoTest, TinyFilesClaimingHugePicturesAreRefusedBeforeDecoding) {
+  // JPEG: a real 8 x 8 file whose frame header claims 20000 x 20000, within the size limit.
+  ASSERT_TRUE(writeJpeg(smoothRaster(8, 8), path("j.jpg")));
+  Bytes jpg = test::readFileBytes(path("j.jpg"));
+  for (std::size_t i = 2; i + 9 < jpg.size(); ++i)
+    if (jpg[i] == 0xff && jpg[i + 1] == 0xc0) {
+      jpg[i + 5] = 0x4e, jpg[i + 6] = 0x20, jpg[i + 7] = 0x4e, jpg[i + 8] = 0x20;
+      break;
+    }
+  test::writeFile(path("claims.jpg"), jpg);
+  expectReadFails(path("claims.jpg"), "far too short");
+
+  // RLE8 BMP: about a kilobyte of runs for 20000 x 20000 pixels.
+  BmpSpec rle;
+  rle.width = 20000;
+  rle.height = 20000;
+  rle.bpp = 8;
+  rle.compression = 1;
+  for (int i = 0; i < 500; ++i) rle.pixels.insert(rle.pixels.end(), {0xff, 0x01});
+  rle.pixels.insert(rle.pixels.end(), {0x00, 0x01});
+  test::writeFile(path("claims.bmp"), buildBmp(rle));
+  expectReadFails(path("claims.bmp"), "far too short");
+
+  // A picture that really is this compact still reads: RLE of one colour, row by row.
+  BmpSpec flat;
+  flat.width = 255;
+  flat.height = 64;
+  flat.bpp = 8;
+  flat.compression = 1;
+  for (int row = 0; row < 64; ++row) flat.pixels.insert(flat.pixels.end(), {0xff, 0x00, 0x00, 0x00});
+  flat.pixels.insert(flat.pixels.end(), {0x00, 0x01});
+  test::writeFile(path("flat.bmp"), buildBmp(flat));
+  auto r = readImageFile(path("flat.bmp"));
+  ASSERT_TRUE(r) << r.message();
+  EXPECT_EQ(r->width(), 255);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -163,15 +163,15 @@ TEST_F(TextSourceTest, AMissingFileReportsAndKeepsTheText) {
   EXPECT_EQ(ws.TextLines, before);
 }
 
-TEST_F(TextSourceTest, RefusesAFileTooLargeToBeAText) {
-  ws.TextLines = {U"kept"};
+TEST_F(TextSourceTest, ReadsOnlyTheStartOfAHugeFile) {
   const fs::path huge = home.path() / "huge.txt";
-  std::ofstream(huge) << "x";
+  std::ofstream(huge) << "first line\nsecond\n";
   fs::resize_file(huge, 300ull * 1024 * 1024);  // sparse: costs no disk and no time
-  const Status status = ReadText(ws, huge.string());
-  EXPECT_FALSE(status);
-  EXPECT_NE(status.message().find("huge.txt"), std::string::npos) << status.message();
-  EXPECT_EQ(ws.TextLines, (Lines{U"kept"}));
+  ASSERT_TRUE(ReadText(ws, huge.string()));
+  ASSERT_GE(ws.TextLines.size(), 2u);
+  EXPECT_EQ(ws.TextLines[0], U"first line");
+  EXPECT_EQ(ws.TextLines[1], U"second");
+  EXPECT_LE(ws.TextCharCount, 16ll * 1024 * 1024) << "the rest of the file is never read";
 }
 
 TEST_F(TextSourceTest, AnEditedTextIsKeptButStillLosesItsEmptyLines) {
@@ -188,15 +188,14 @@ TEST_F(TextSourceTest, AnEditedTextIsKeptButStillLosesItsEmptyLines) {
   EXPECT_EQ(ws.TextLines, (Lines{U"edited", U"xy"}));
 }
 
-TEST_F(TextSourceTest, KeepsEveryLineOfAVeryLongText) {
+TEST_F(TextSourceTest, StopsReadingAtTheLineLimit) {
   std::string bytes;
   for (int i = 0; i < 40000; ++i) bytes.append("line ").append(std::to_string(i)).append("\r\n");
   const std::string file = writeText("long.txt", bytes);
   ASSERT_TRUE(ReadText(ws, file));
-  ASSERT_EQ(ws.TextLines.size(), 40000u);
-  EXPECT_EQ(ws.TextLines[32767], U"line 32767");
-  EXPECT_EQ(ws.TextLines.back(), U"line 39999");
-  EXPECT_EQ(ws.TextLastIndex(), 39999);
+  ASSERT_EQ(ws.TextLines.size(), 32767u);
+  EXPECT_EQ(ws.TextLines.back(), U"line 32766");
+  EXPECT_EQ(ws.TextLastIndex(), 32766);
   expectLinesByLengthValid();
 }
 
