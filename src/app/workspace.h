@@ -10,6 +10,7 @@
 
 #include "app/crazy_state.h"
 #include "app/language_texts.h"
+#include "app/movie_state.h"
 #include "app/panel.h"
 #include "app/placed_list.h"
 #include "app/random.h"
@@ -109,6 +110,8 @@ class Workspace {
 
   // The crazy characters' canvas and drawing state (PaintTool and the pen are shared).
   CrazyState crazy;
+
+  MovieState movie;
 
   // Textures: file names found in TexturesFolder, the selected one (1-based) and its
   // preview picture (grey when BlackWhiteBox is ticked) with its zoom in percent.

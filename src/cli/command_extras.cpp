@@ -5,6 +5,7 @@ namespace rw {
 std::unique_ptr<CommandExtras> makeMosaicExtras();
 std::unique_ptr<CommandExtras> makeAsciiExtras();
 std::unique_ptr<CommandExtras> makeTextArtExtras();
+std::unique_ptr<CommandExtras> makeMovieExtras();
 
 namespace {
 
@@ -16,6 +17,7 @@ constexpr struct {
     {Engine::TextMosaic, &makeMosaicExtras},
     {Engine::Ascii, &makeAsciiExtras},
     {Engine::TextArt, &makeTextArtExtras},
+    {Engine::Movie, &makeMovieExtras},
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "cli/engine_command.h"
+#include "movie/reelweaver.h"
 
 int main(int argc, char** argv) {
+  rw::bindMovieEngine();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::fputs(rw::usageText().c_str(), args.empty() ? stderr : stdout);
