@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 #include "gui/crazy_page.h"
+#include "gui/video_page.h"
 #include "gui/window_parts.h"
 
 #include <QAction>
@@ -71,6 +72,7 @@
 #include "sources/shipped_data.h"
 #include "sources/text_source.h"
 #include "sources/textures.h"
+#include "movie/reelweaver.h"
 
 
 namespace rw {
@@ -139,6 +141,8 @@ MainWindow::MainWindow(QWidget* parent)
   buildPanelExtras();
   buildArtExtras();
   crazy_ = new CrazyPage(*this, *crazyView_);
+  bindMovieEngine();
+  video_ = new VideoPage(*this);
   buildLanguageMenu();
   selectSkin(settings_.settings().SkinNumber);
   BuildProjectMenu();

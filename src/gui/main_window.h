@@ -47,6 +47,7 @@ class PanelView;
 class RasterViewer;
 class TextEditorWindow;
 class TextRenderer;
+class VideoPage;
 
 // Viewer pages in their order on the tab bar.
 enum ViewerPage { MosViewerTab, ASCIIViewerTab, WordViewerTab, TextViewerTab, CrazyViewerTab,
@@ -78,6 +79,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* viewerTabs() const { return tabs_; }
   QWidget* zoomPanel() const { return zoomPanel_; }
   CrazyPage* crazyPage() const { return crazy_; }
+  VideoPage* videoPage() const { return video_; }
   CrazyCanvasView* crazyView() const { return crazyView_; }
 
   // --- Runs ---------------------------------------------------------------------------
@@ -270,6 +272,7 @@ class MainWindow : public QMainWindow {
   std::vector<RasterViewer*> viewers_;
   CrazyCanvasView* crazyView_ = nullptr;
   CrazyPage* crazy_ = nullptr;
+  VideoPage* video_ = nullptr;
   RasterViewer* currentViewer_ = nullptr;
   QWidget* zoomPanel_ = nullptr;
   QSlider* zoomBar_ = nullptr;

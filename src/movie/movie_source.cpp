@@ -47,14 +47,20 @@ MediaReadouts sourceReadouts(const Workspace& ws) {
                        m.MovieWidth, m.MovieHeight);
 }
 
-Status CopyFrameToSource(Workspace& ws, const Bitmap32& frame) {
+Result<std::string> saveFrameForSource(const Workspace& ws, const Bitmap32& frame) {
   if (frame.empty()) return Status::error("There is no frame to take.");
   if (Status s = createFolderWithParents(ws.folders.PicturesFolder); !s) return s;
   const std::string path = ws.folders.PicturesFolder + "/temp~.bmp";
   if (Status s = writeBmp24(frame, path); !s) return s;
+  return path;
+}
+
+Status CopyFrameToSource(Workspace& ws, const Bitmap32& frame) {
+  Result<std::string> path = saveFrameForSource(ws, frame);
+  if (!path) return path.status();
   const bool ready = ws.InterfaceReady;
   ws.InterfaceReady = false;
-  Status opened = OpenPicture(ws, path);
+  Status opened = OpenPicture(ws, *path);
   ws.InterfaceReady = ready;
   return opened;
 }

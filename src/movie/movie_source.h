@@ -19,8 +19,10 @@ void closeMovieSource(Workspace& ws);
 // The read-outs of the open movie.
 MediaReadouts sourceReadouts(const Workspace& ws);
 
-// CopyFrameToSource: writes `frame` to PicturesFolder/temp~.bmp and opens it as the source
-// picture, without touching the recent-picture list.
+// Writes `frame` as PicturesFolder/temp~.bmp, the file "Frame as source" opens; its path.
+Result<std::string> saveFrameForSource(const Workspace& ws, const Bitmap32& frame);
+// CopyFrameToSource: that file opened as the source picture, without touching the
+// recent-picture list.
 Status CopyFrameToSource(Workspace& ws, const Bitmap32& frame);
 
 }  // namespace rw
