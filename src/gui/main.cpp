@@ -14,6 +14,7 @@
 #include "gui/main_window.h"
 #include "gui/qt_util.h"
 #include "gui/screenshot_strokes.h"
+#include "gui/video_page.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr const char* kHelp =
     "\n"
     "  --picture FILE      open FILE as the source picture (else the last one, or the sample)\n"
     "  --text FILE         read FILE as the source text\n"
+    "  --movie FILE        open FILE as the source movie of the Video page\n"
     "  --language NAME     use the language file NAME.lan\n"
     "  --panel N           open parameter panel N (0 mosaic ... 7 tools)\n"
     "  --skin N            use skin N of the Tools > Skin menu (0 ... 12)\n"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   const QCommandLineOption picture("picture", "", "FILE");
   const QCommandLineOption text("text", "", "FILE");
+  const QCommandLineOption movie("movie", "", "FILE");
   const QCommandLineOption language("language", "", "NAME");
   const QCommandLineOption panel("panel", "", "N");
   const QCommandLineOption set("set", "", "NAME=VALUE");
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption startPanel("start");
   const QCommandLineOption screenshot("screenshot", "", "FILE");
   const QCommandLineOption paint("paint");
-  parser.addOptions({picture, text, language, panel, skin, set, start, startPanel, screenshot, paint});
+  parser.addOptions({picture, text, movie, language, panel, skin, set, start, startPanel, screenshot, paint});
   if (!parser.parse(QApplication::arguments())) {
     std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), kHelp);
     return 2;
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(picture) && !window.openPicture(parser.value(picture))) return 1;
   if (parser.isSet(text) && !window.readText(parser.value(text))) return 1;
+  if (parser.isSet(movie) && !window.videoPage()->openSourceMovie(parser.value(movie))) return 1;
   for (const QString& assignment : parser.values(set)) {
     const qsizetype eq = assignment.indexOf('=');
     const rw::Status s = eq < 0 ? rw::Status::error("Expected NAME=VALUE: " + rw::ss(assignment))

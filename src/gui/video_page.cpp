@@ -17,6 +17,7 @@
 #include "gui/panel_view.h"
 #include "gui/qt_util.h"
 #include "gui/raster_viewer.h"
+#include "movie/codec_list.h"
 #include "movie/fx_file.h"
 #include "movie/movie_source.h"
 #include "movie/reelweaver.h"

@@ -358,12 +358,11 @@ void MainWindow::buildPanelExtras() {
   extraCaptions_.emplace_back(clear, 6);
   view_->insertAfter("InvertBox", clear);
 
-  // Draw, text and video: the buttons of engines still to come.
+  // Draw and text: the buttons of engines still to come.
   view_->insertAfter("GridLayerBox", laterButton("ClearDrawBtn", 6));
   QLabel* artText = label("Label56");
   extraCaptions_.emplace_back(artText, 88);
   view_->insertBefore("ASCIIText", artText);
-  view_->insertAfter("LastEdit", laterButton("Frame2SrcBtn", 8));
 
   // Tools: colour-correction reset, textures, the HTML colour sample.
   auto* reset = new QPushButton;
