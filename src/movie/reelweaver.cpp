@@ -117,7 +117,7 @@ Result<EngineRun> runReelweaver(Workspace& ws, RunContext& run) {
     const VideoReader& r = **reader;
     if (r.info().hasAudio) {
       settings.audio = AudioCarry{ws.movie.SourceFile, positionOfFrame(*first, r.frameDuration()),
-                                  positionOfFrame(*last + 1, r.frameDuration())};
+                                  positionOfFrame(std::int64_t{*last} + 1, r.frameDuration())};
     }
     total = static_cast<int>(std::min<std::int64_t>(*last, r.info().frameCount - 1)) - *first + 1;
     source = std::make_unique<MovieFrames>(std::move(*reader), *first, *last);

@@ -39,14 +39,15 @@ Result<PipelineOutcome> renderInline(FrameSource& source, FrameRenderer& rendere
 class Pipeline {
  public:
   Pipeline(FrameSource& source, std::size_t renderers, RunContext& run)
-      : source_(source), capacity_(renderers * 2), run_(run) {}
+      : source_(source), capacity_(static_cast<int>(renderers) * 2), run_(run) {}
 
   void decode() {
     for (;;) {
       Frame frame;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || inbox_.size() < capacity_; });
+        // Frames decoded but not yet written stay few, however slow the encoder is.
+        changed_.wait(lock, [&] { return stop_ || nextIn_ - written_ < capacity_; });
         if (stop_) break;
       }
       if (!run_.continueFlag()) break;
@@ -111,6 +112,9 @@ class Pipeline {
         return s;
       }
       ++outcome.written;
+      std::lock_guard lock(mutex_);
+      written_ = outcome.written;
+      changed_.notify_all();
     }
     outcome.cancelled = !run_.continueFlag();
     return outcome;
@@ -130,7 +134,7 @@ class Pipeline {
   }
 
   FrameSource& source_;
-  const std::size_t capacity_;
+  const int capacity_;
   RunContext& run_;
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -138,6 +142,7 @@ class Pipeline {
   std::map<int, std::pair<int, Bitmap32>> done_;
   std::optional<Status> failure_;
   int nextIn_ = 0;
+  int written_ = 0;
   std::size_t finishedRenderers_ = 0;
   bool decoded_ = false;
   bool stop_ = false;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "movie/codec_list.h"
+#include "movie/fx_file.h"
 #include "movie/movie_source.h"
 #include "movie/save_movie.h"
 #include "platform/image_io.h"
@@ -107,13 +108,14 @@ TEST_F(ReelweaverTest, CancelStillWritesTheFrameInHand) {
   ASSERT_TRUE(run) << run.message();
   EXPECT_FALSE(run->completed);
   EXPECT_EQ(test::probeMovie(reelTempFile(ws))->frames, 1);
-  // With several renderers the frames in hand are finished too: a whole, shorter movie.
+  // With several renderers the frames in hand are finished too: a whole, shorter movie,
+  // and no more than a few frames run ahead of the writer.
   ws.movie.RenderThreads = 3;
   test::CancelAtPosition cancelOnThird(3);
   ASSERT_TRUE(render(cancelOnThird));
   const int frames = test::probeMovie(reelTempFile(ws))->frames;
   EXPECT_GE(frames, 3);
-  EXPECT_LT(frames, 40);
+  EXPECT_LE(frames, 3 + 2 * 3);
 }
 
 TEST_F(ReelweaverTest, ThreadsAndRangesMakeTheSameFrames) {
@@ -139,6 +141,25 @@ TEST_F(ReelweaverTest, ThreadsAndRangesMakeTheSameFrames) {
     joined.insert(joined.end(), piece.begin(), piece.end());
   }
   EXPECT_EQ(joined, whole);
+}
+
+TEST_F(ReelweaverTest, EffectsApplyOnlyWhenTicked) {
+  ASSERT_TRUE(OpenMovieSource(ws, movie("source.avi", 4)));
+  ws.panel.setValue("CodecBox", *codecNumberFor("ffv1"));
+  const auto frames = [&] {
+    EXPECT_TRUE(render());
+    return test::frameChecksums(reelTempFile(ws));
+  };
+  const std::vector<std::string> plain = frames();
+  test::writeFile(file("fx.txt"), "1,0,30,45,0\n");
+  FxLoad fx = LoadFXfile(file("fx.txt"));
+  ASSERT_FALSE(fx.error);
+  ws.movie.FX = fx.table;
+  EXPECT_EQ(frames(), plain) << "effects wait for ApplyFXBox";
+  ws.panel.setValue("ApplyFXBox", 1);
+  const std::vector<std::string> turned = frames();
+  ASSERT_EQ(turned.size(), plain.size());
+  EXPECT_NE(turned, plain);
 }
 
 TEST_F(ReelweaverTest, AsciiArtBlocksAndMp4) {
