@@ -8,6 +8,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "gui/qt_util.h"
@@ -58,12 +59,16 @@ MoviePlayer::MoviePlayer(const char* suffix, const char* toolBar, RasterViewer* 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_, 1);
+  view_->show();  // a view taken from a tab page comes hidden
   auto* controls = new QHBoxLayout;
   controls->addWidget(toolBar_);
   controls->addWidget(bar_, 1);
-  controls->addWidget(posLbl_);
-  controls->addWidget(frameNrLbl_);
   layout->addLayout(controls);
+  auto* readouts = new QHBoxLayout;
+  readouts->addWidget(posLbl_);
+  readouts->addStretch(1);
+  readouts->addWidget(frameNrLbl_);
+  layout->addLayout(readouts);
   toolBar_->setEnabled(false);
   refreshTexts();
 }
@@ -166,11 +171,22 @@ void MoviePlayer::tick() {
 
 void MoviePlayer::showCurrent() {
   view_->setImage(toQImage(frame_));
+  fitPicture();
   settingBar_ = true;
   bar_->setValue(frameNumber());
   settingBar_ = false;
   refreshTexts();
   emit frameShown(frameNumber());
+}
+
+void MoviePlayer::fitPicture() {
+  if (view_->hasImage()) view_->setScale(std::min(1.0f, view_->fitScale()));
+}
+
+void MoviePlayer::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Once the layout has given the view its new size.
+  QTimer::singleShot(0, this, &MoviePlayer::fitPicture);
 }
 
 void MoviePlayer::refreshTexts() {

@@ -59,7 +59,12 @@ class MoviePlayer : public QWidget {
  signals:
   void frameShown(int frame);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // The whole frame in view, never enlarged: the player has no zoom of its own.
+  void fitPicture();
   void seek(std::int64_t position);
   bool readNext();
   void showCurrent();

@@ -51,13 +51,17 @@ void VideoPage::buildPlayers() {
   auto* inputView = new RasterViewer;
   inputView->setObjectName("ImgEnVideoInput");
   tabs->removeTab(VideoTab);
-  auto* page = new QSplitter(Qt::Vertical);
+  // Side by side: the source and its mosaic compare best at the same height.
+  auto* page = new QSplitter(Qt::Horizontal);
   page->setObjectName("VideoView");
   input_ = new MoviePlayer("", "ToolBar2", inputView, window_.workspace().LanguageText, page);
   output_ = new MoviePlayer("2", "ToolBar3", outputView, window_.workspace().LanguageText, page);
   outputView->setObjectName("ImgEnVideoOutput");
   page->addWidget(input_);
   page->addWidget(output_);
+  page->setStretchFactor(0, 1);
+  page->setStretchFactor(1, 1);
+  page->setChildrenCollapsible(false);
   tabs->insertTab(VideoTab, page, caption);
 }
 
