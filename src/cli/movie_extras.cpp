@@ -1,6 +1,5 @@
 // The movie command's own options: the source movie or still picture, the frame range, the
 // effects file, the codec and the number of frames rendered at once. -o names the movie.
-#include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -10,19 +9,11 @@
 #include "movie/codec_list.h"
 #include "movie/fx_file.h"
 #include "movie/movie_source.h"
+#include "movie/reelweaver.h"
 
 namespace rw {
 
 namespace {
-
-Result<int> wholeNumber(const std::string& option, const std::string& text) {
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) {
-    return Status::error("Option " + option + " needs a whole number, not '" + text + "'.");
-  }
-  return value;
-}
 
 class MovieExtras : public CommandExtras {
  public:
@@ -81,17 +72,17 @@ class MovieExtras : public CommandExtras {
       ws.movie.StillFile = *still_;
     }
     if (first_) {
-      Result<int> n = wholeNumber("--first", *first_);
+      Result<int> n = nonNegativeNumber(*first_, "Option --first");
       if (!n) return n.status();
       ws.panel.setText("FirstEdit", std::to_string(*n));
     }
     if (last_) {
-      Result<int> n = wholeNumber("--last", *last_);
+      Result<int> n = nonNegativeNumber(*last_, "Option --last");
       if (!n) return n.status();
       ws.panel.setText("LastEdit", std::to_string(*n));
     }
     if (threads_) {
-      Result<int> n = wholeNumber("--threads", *threads_);
+      Result<int> n = nonNegativeNumber(*threads_, "Option --threads");
       if (!n) return n.status();
       if (*n < 1 || *n > 64) return Status::error("Option --threads needs a number from 1 to 64.");
       ws.movie.RenderThreads = *n;

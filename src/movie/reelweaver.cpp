@@ -21,16 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Result<int> frameEdit(const Workspace& ws, const char* name, const char* caption) {
-  const std::string& text = ws.panel.text(name);
-  int value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) {
-    return Status::error(std::string(caption) + " must be a whole number of frames, not '" + text + "'.");
-  }
-  return value;
-}
-
 // The still picture at a size a multiple of 4 on both sides, resampled bicubic.
 Result<Bitmap32> stillPicture(const Workspace& ws) {
   const std::string& path = ws.movie.StillFile.empty() ? ws.PictureFile : ws.movie.StillFile;
@@ -91,9 +81,9 @@ std::string joined(const std::string& a, const std::string& b) {
 
 Result<EngineRun> runReelweaver(Workspace& ws, RunContext& run) {
   ws.ActiveEngine = Engine::Movie;
-  Result<int> first = frameEdit(ws, "FirstEdit", "Begin");
+  Result<int> first = nonNegativeNumber(ws.panel.text("FirstEdit"), "Begin");
   if (!first) return first.status();
-  Result<int> last = frameEdit(ws, "LastEdit", "End");
+  Result<int> last = nonNegativeNumber(ws.panel.text("LastEdit"), "End");
   if (!last) return last.status();
   if (*last < *first) return Status::error("End comes before Begin: nothing to render.");
   std::string note;
@@ -181,6 +171,15 @@ Result<EngineRun> runReelweaver(Workspace& ws, RunContext& run) {
 }
 
 }  // namespace
+
+Result<int> nonNegativeNumber(const std::string& text, const std::string& what) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) {
+    return Status::error(what + " must be a whole number from 0, not '" + text + "'.");
+  }
+  return value;
+}
 
 std::string reelTempFile(const Workspace& ws) {
   return ws.movie.ReelTempFile.empty() ? ws.folders.PicturesFolder + "/temp~.avi" : ws.movie.ReelTempFile;

@@ -2,6 +2,8 @@
 // repeated) rendered through the Video page's engine and written to the temporary movie.
 #pragma once
 
+#include <string>
+
 #include "app/run_context.h"
 #include "app/workspace.h"
 #include "engines/engine_run.h"
@@ -18,6 +20,10 @@ Result<EngineRun> StartReelweaver(Workspace& ws, RunContext& run, TextRenderer& 
 
 // Puts StartReelweaver into the engine table's Movie row; both programs call it first.
 void bindMovieEngine();
+
+// A frame number or count typed by the user: a whole number from 0; `what` names the field
+// in the message.
+Result<int> nonNegativeNumber(const std::string& text, const std::string& what);
 
 // Where a rendering writes when no other place is set: PicturesFolder + "/temp~.avi".
 std::string reelTempFile(const Workspace& ws);
