@@ -39,7 +39,9 @@ VideoPage::VideoPage(MainWindow& window) : QObject(&window), window_(window) {
   buildPanelExtras();
   connect(&window_, &MainWindow::runFinished, this, [this](bool) {
     const Workspace& ws = window_.workspace();
-    if (ws.ActiveEngine == Engine::Movie && !ws.movie.RenderedFile.empty()) openRenderedMovie();
+    if (ws.ActiveEngine != Engine::Movie) return;
+    showMediaReadouts();
+    if (!ws.movie.RenderedFile.empty()) openRenderedMovie();
   });
   refreshTexts();
 }
@@ -142,7 +144,14 @@ bool VideoPage::openSourceMovie(const QString& path) {
 }
 
 void VideoPage::showMediaReadouts() {
-  const MediaReadouts r = sourceReadouts(window_.workspace());
+  const Workspace& ws = window_.workspace();
+  const MovieState& m = ws.movie;
+  // After a rendering of the still picture the read-outs describe that movie.
+  const MediaReadouts r =
+      m.SourceFile.empty() && m.MovieWidth > 0
+          ? stillReadouts(ws.LanguageText, ws.panel.value("SpinRate"), m.MovieFrameCount,
+                          m.MovieWidth, m.MovieHeight)
+          : sourceReadouts(ws);
   const std::string* texts[4] = {&r.frameRate, &r.length, &r.frameCount, &r.frameSize};
   for (int i = 0; i < 4; ++i) readouts_[i]->setText(qs(*texts[i]));
 }

@@ -123,7 +123,7 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::create(const VideoWriterSettin
   d.codec->pix_fmt = choice->pixels;
   d.codec->thread_count = 0;
   if (encoder == "libx264") {
-    av_opt_set(d.codec->priv_data, "preset", "veryfast", 0);
+    av_opt_set(d.codec->priv_data, "preset", "superfast", 0);
     av_opt_set(d.codec->priv_data, "crf", "20", 0);
   } else if (encoder == "mjpeg" || encoder == "mpeg4") {
     // A fixed quality instead of the encoder's low default bit rate: mosaics are all edges.

@@ -124,6 +124,23 @@ class VideoPageTest : public QObject {
     QCOMPARE(page->outputPlayer()->frameCount(), 6);
   }
 
+  void aStillPictureMovieShowsItsReadouts() {
+    test::TestWindow w;
+    Workspace& ws = w->workspace();
+    ws.panel.setText("LastEdit", "12");
+    ws.panel.setValue("SpinRate", 24);
+    ws.panel.setValue("SizeBar", 2);
+    QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
+    w->panelButton(6)->click();
+    w->startButton()->click();
+    QVERIFY(finished.wait(60000));
+    QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join("; ")));
+    QCOMPARE(w->videoPage()->outputPlayer()->frameCount(), 12);
+    QCOMPARE(label(w, "FrameRateLbl"), QString("Framerate: 24 fps"));
+    QCOMPARE(label(w, "MovieLengthLbl"), QString("Movie length: 0.5 sec"));
+    QCOMPARE(label(w, "FrameCountLbl"), QString("Amount of frames: 12"));
+  }
+
   void effectsFilesFillTheList() {
     test::TestWindow w;
     VideoPage* page = w->videoPage();
