@@ -28,7 +28,6 @@ struct MovieState {
   int MovieHeight = 0;
   double MovieFrameRate = 0.0;
   double MovieDurationSeconds = 0.0;
-  bool MovieHasAudio = false;
 
   int OutputFrameCount = 0;
   double OutputFrameDuration = 0.0;
@@ -44,7 +43,6 @@ struct MovieState {
 
   std::string FXFile;
   FxTable FX;
-  bool ReloadEnabled = false;
 };
 
 }  // namespace rw

@@ -172,7 +172,6 @@ bool VideoPage::reloadFxFile() {
     window_.showError(qs(*load.error));
     return false;
   }
-  m.ReloadEnabled = true;
   reload_->setEnabled(true);
   return true;
 }

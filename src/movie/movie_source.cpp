@@ -22,7 +22,6 @@ Status OpenMovieSource(Workspace& ws, const std::string& path) {
   m.MovieFrameCount = static_cast<int>(info.frameCount);
   m.MovieWidth = info.width;
   m.MovieHeight = info.height;
-  m.MovieHasAudio = info.hasAudio;
   m.MovieFrameDuration = (*reader)->frameDuration();
   m.MovieDurationSeconds = info.durationSeconds;
   ws.panel.setValue("SpinRate", spinRateFor(info.frameRate));
@@ -36,7 +35,6 @@ void closeMovieSource(Workspace& ws) {
   m.MovieFrameRate = 0.0;
   m.MovieFrameCount = 0;
   m.MovieWidth = m.MovieHeight = 0;
-  m.MovieHasAudio = false;
   m.MovieFrameDuration = 0.0;
   m.MovieDurationSeconds = 0.0;
 }

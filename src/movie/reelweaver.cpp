@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "engines/colors.h"
@@ -45,11 +46,19 @@ Bitmap32 fitted(Bitmap32&& picture, int width, int height, Color32 background) {
   return out;
 }
 
-// Appends rendered frames to the movie, opened at the first frame's size.
+// Appends rendered frames to the movie, opened at the first frame's size. With `viaPart` the
+// frames go to "<path>.part", which replaces the movie only when it is finished: the output
+// player may still be reading the last one.
 class MovieOutput {
  public:
-  MovieOutput(VideoWriterSettings settings, Color32 background)
-      : settings_(std::move(settings)), background_(background) {}
+  MovieOutput(VideoWriterSettings settings, Color32 background, bool viaPart)
+      : settings_(std::move(settings)), target_(settings_.path), background_(background) {
+    if (viaPart) settings_.path += ".part";
+  }
+  ~MovieOutput() {
+    std::error_code ec;
+    if (!finished_ && settings_.path != target_) std::filesystem::remove(settings_.path, ec);
+  }
 
   Status write(Bitmap32&& frame) {
     if (!writer_) {
@@ -61,13 +70,24 @@ class MovieOutput {
     }
     return writer_->append(fitted(std::move(frame), settings_.width, settings_.height, background_));
   }
-  Status close() { return writer_ ? writer_->close() : Status::ok(); }
+  // Closes the movie and puts it in place.
+  Status finish() {
+    if (!writer_) return Status::ok();
+    if (Status s = writer_->close(); !s) return s;
+    std::error_code ec;
+    if (settings_.path != target_) std::filesystem::rename(settings_.path, target_, ec);
+    if (ec) return Status::error("Cannot write the movie '" + target_ + "': " + ec.message());
+    finished_ = true;
+    return Status::ok();
+  }
   std::string audioNote() const { return writer_ ? writer_->audioNote() : std::string(); }
 
  private:
   VideoWriterSettings settings_;
+  std::string target_;
   Color32 background_;
   std::unique_ptr<VideoWriter> writer_;
+  bool finished_ = false;
 };
 
 int renderThreads(const Workspace& ws) {
@@ -134,7 +154,8 @@ Result<EngineRun> runReelweaver(Workspace& ws, RunContext& run) {
   run.setMaximum(total);
   run.setPosition(0);
   run.setStatus(ws.LanguageText[230]);
-  MovieOutput output(settings, ColorToColor32(ws.BackgroundColor()));
+  // A file the command line staged is already a file of its own.
+  MovieOutput output(settings, ColorToColor32(ws.BackgroundColor()), ws.movie.ReelTempFile.empty());
   const Clock::time_point started = Clock::now();
   Clock::time_point shown = started;
   int written = 0;
@@ -151,9 +172,8 @@ Result<EngineRun> runReelweaver(Workspace& ws, RunContext& run) {
     return Status::ok();
   };
   Result<PipelineOutcome> outcome = renderFrames(*source, renderers, write, run);
-  const Status closed = output.close();
   if (!outcome) return outcome.status();
-  if (!closed) return closed;
+  if (Status s = output.finish(); !s) return s;
   if (outcome->written == 0) {
     return Status::error(outcome->cancelled ? "The rendering was cancelled before its first frame."
                                             : "Begin lies past the end of the movie: no frame was rendered.");

@@ -118,6 +118,18 @@ TEST_F(ReelweaverTest, CancelStillWritesTheFrameInHand) {
   EXPECT_LE(frames, 3 + 2 * 3);
 }
 
+TEST_F(ReelweaverTest, ARenderingThatMakesNothingKeepsTheLastMovie) {
+  ASSERT_TRUE(OpenMovieSource(ws, movie("source.avi", 3)));
+  ASSERT_TRUE(render());
+  const std::string temp = reelTempFile(ws);
+  test::CancelAtPosition cancelAtOnce(0);
+  Result<EngineRun> cancelled = render(cancelAtOnce);
+  ASSERT_FALSE(cancelled);
+  EXPECT_NE(cancelled.message().find("cancelled"), std::string::npos);
+  EXPECT_EQ(test::probeMovie(temp)->frames, 3);
+  EXPECT_FALSE(fs::exists(temp + ".part"));
+}
+
 TEST_F(ReelweaverTest, ThreadsAndRangesMakeTheSameFrames) {
   ASSERT_TRUE(OpenMovieSource(ws, movie("source.avi", 18)));
   Result<int> ffv1 = codecNumberFor("ffv1");
