@@ -160,9 +160,12 @@ Result<EngineRun> runReelweaver(Workspace& ws, RunContext& run) {
   Clock::time_point shown = started;
   int written = 0;
   const auto write = [&](int /*frame*/, Bitmap32&& picture) {
+    // The window previews the result raster while a run goes on: the frame just written.
+    ws.ResultBitmap = picture;
     if (Status s = output.write(std::move(picture)); !s) return s;
     ++written;
     run.setPosition(written);
+    run.processEvents();
     const Clock::time_point now = Clock::now();
     if (now - shown >= std::chrono::seconds(1)) {
       shown = now;

@@ -29,7 +29,6 @@ Result<PipelineOutcome> renderInline(FrameSource& source, FrameRenderer& rendere
     if (!picture) return picture.status();
     if (Status s = write(frame.number, std::move(*picture)); !s) return s;
     ++outcome.written;
-    run.processEvents();
   }
   outcome.cancelled = true;
   return outcome;

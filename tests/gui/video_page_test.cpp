@@ -124,6 +124,24 @@ class VideoPageTest : public QObject {
     QCOMPARE(page->outputPlayer()->frameCount(), 6);
   }
 
+  void cancelKeepsTheFramesRendered() {
+    test::TestWindow w;
+    VideoPage* page = w->videoPage();
+    QVERIFY(page->openSourceMovie(makeMovie(w, "clip.avi")));
+    test::Gate gate;
+    w->setRunHook(gate.hook());
+    QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
+    QVERIFY(w->startEngine(Engine::Movie));
+    QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
+    w->cancelRun();
+    gate.release();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.takeFirst().at(0).toBool(), false);
+    const int frames = page->outputPlayer()->frameCount();
+    QVERIFY2(frames >= 1 && frames < 20, qPrintable(QString::number(frames)));
+    QVERIFY(w.errors.isEmpty());
+  }
+
   void aStillPictureMovieShowsItsReadouts() {
     test::TestWindow w;
     Workspace& ws = w->workspace();
