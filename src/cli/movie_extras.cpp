@@ -56,6 +56,9 @@ class MovieExtras : public CommandExtras {
     if (input_ && still_) return Status::error("Give either --input or --still, not both.");
     if (!input_ && !still_) return Status::error("Give the source movie with --input FILE (or --still PICTURE).");
     if (!options.output) return Status::error("Give the movie to write with -o FILE.avi (or FILE.mp4).");
+    if (options.placed || options.writesVectorArt()) {
+      return Status::error("A movie has no placed list or vector art to write; leave out --placed, --pdf, --emf and --svg.");
+    }
     const std::string& target = *options.output;
     if (!target.ends_with(".avi") && !target.ends_with(".AVI") && !target.ends_with(".mp4") &&
         !target.ends_with(".MP4")) {

@@ -48,6 +48,8 @@ check "broken effects line: the message names the line" grep -q "line 2" "$work/
 expect_failure "no source" "$work/e3.avi" -o "$work/e3.avi"
 expect_failure "unknown codec" "$work/e4.avi" --input "$work/clip.avi" --codec XYZW -o "$work/e4.avi"
 expect_failure "unknown movie format" "$work/e5.gif" --input "$work/clip.avi" -o "$work/e5.gif"
+expect_failure "vector art of a movie" "$work/e7.pdf" --input "$work/clip.avi" -o "$work/e7.avi" --pdf "$work/e7.pdf"
+check "vector art of a movie: no movie either" test ! -e "$work/e7.avi"
 expect_failure "End before Begin" "$work/e6.avi" --input "$work/clip.avi" --first 9 --last 3 -o "$work/e6.avi"
 
 finish
