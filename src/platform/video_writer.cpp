@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/audio_transcoder.h"
 #include "platform/ffmpeg_util.h"
 #include "platform/video_reader.h"
 
@@ -73,11 +74,13 @@ struct VideoWriter::Impl {
   // The audio being carried over.
   AVFormatContext* audioIn = nullptr;
   AVStream* audioOut = nullptr;
+  std::unique_ptr<AudioTranscoder> transcoder;  // when the codec cannot be copied as it is
   int audioStream = -1;
   std::int64_t audioFrom = 0, audioTo = 0;  // source stream time
   bool audioDone = true;
 
   ~Impl() {
+    transcoder.reset();
     if (out != nullptr && !(out->oformat->flags & AVFMT_NOFILE)) avio_closep(&out->pb);
     avformat_free_context(out);
     avformat_close_input(&audioIn);
@@ -154,14 +157,21 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::create(const VideoWriterSettin
     if (avformat_open_input(&in, s.audio->sourcePath.c_str(), nullptr, nullptr) == 0 &&
         avformat_find_stream_info(in, nullptr) >= 0) {
       const int stream = av_find_best_stream(in, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-      if (stream >= 0 && avformat_query_codec(d.out->oformat, in->streams[stream]->codecpar->codec_id,
-                                              FF_COMPLIANCE_NORMAL) == 1) {
-        d.audioOut = avformat_new_stream(d.out, nullptr);
-        if (d.audioOut != nullptr &&
-            avcodec_parameters_copy(d.audioOut->codecpar, in->streams[stream]->codecpar) >= 0) {
-          d.audioOut->codecpar->codec_tag = 0;
-          d.audioOut->time_base = in->streams[stream]->time_base;
-          const AVStream* st = in->streams[stream];
+      if (stream >= 0) {
+        const AVStream* st = in->streams[stream];
+        if (avformat_query_codec(d.out->oformat, st->codecpar->codec_id, FF_COMPLIANCE_NORMAL) == 1) {
+          d.audioOut = avformat_new_stream(d.out, nullptr);
+          if (d.audioOut != nullptr && avcodec_parameters_copy(d.audioOut->codecpar, st->codecpar) >= 0) {
+            d.audioOut->codecpar->codec_tag = 0;
+            d.audioOut->time_base = st->time_base;
+          } else {
+            d.audioOut = nullptr;
+          }
+        } else if (Result<std::unique_ptr<AudioTranscoder>> t = AudioTranscoder::create(in, stream, d.out)) {
+          d.transcoder = std::move(*t);
+          d.audioOut = d.transcoder->stream();
+        }
+        if (d.audioOut != nullptr) {
           const std::int64_t start = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
           d.audioFrom = av_rescale_q(s.audio->from, kMediaTimeBase, st->time_base) + start;
           d.audioTo = av_rescale_q(s.audio->to, kMediaTimeBase, st->time_base) + start;
@@ -171,14 +181,10 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::create(const VideoWriterSettin
           d.audioDone = av_seek_frame(d.audioIn, stream, d.audioFrom, AVSEEK_FLAG_BACKWARD) < 0 &&
                         av_seek_frame(d.audioIn, stream, start, AVSEEK_FLAG_BACKWARD) < 0;
         }
-      } else if (stream >= 0) {
-        writer->audioNote_ = "The sound of the movie cannot go into this kind of file; the result is silent.";
       }
     }
     avformat_close_input(&in);
-    if (d.audioIn == nullptr && writer->audioNote_.empty()) {
-      writer->audioNote_ = "The sound of the movie could not be read; the result is silent.";
-    }
+    if (d.audioIn == nullptr) writer->audioNote_ = "The sound of the movie could not be carried over; the result is silent.";
   }
 
   if (!(d.out->oformat->flags & AVFMT_NOFILE)) {
@@ -218,9 +224,16 @@ Status VideoWriter::copyAudioUntil(std::int64_t mediaTime) {
       d.audioDone = true;
       return Status::ok();
     }
+    const bool last = p->pts >= until;
+    if (d.transcoder) {
+      const Status fed = d.transcoder->feed(p);
+      av_packet_unref(p);
+      if (!fed) return fed;
+      if (last) return Status::ok();
+      continue;
+    }
     p->pts -= d.audioFrom;
     p->dts = p->dts == AV_NOPTS_VALUE ? p->pts : p->dts - d.audioFrom;
-    const bool last = p->pts >= until - d.audioFrom;
     av_packet_rescale_ts(p, in->time_base, d.audioOut->time_base);
     p->stream_index = d.audioOut->index;
     p->pos = -1;
@@ -277,6 +290,9 @@ Status VideoWriter::close() {
   if (Status s = encode(nullptr); !s) return s;
   if (Status s = copyAudioUntil(av_rescale(d.nextPts, kMediaTimePerSecond, d.frameRate)); !s) {
     return s;
+  }
+  if (d.transcoder) {
+    if (Status s = d.transcoder->flush(); !s) return s;
   }
   if (int e = av_write_trailer(d.out); e < 0) {
     return Status::error("Cannot finish the movie: " + ffmpegError(e));

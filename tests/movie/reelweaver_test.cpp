@@ -10,6 +10,7 @@
 #include "movie/save_movie.h"
 #include "platform/image_io.h"
 #include "sources/text_source.h"
+#include "support/external_tools.h"
 #include "support/files.h"
 #include "support/movies.h"
 #include "support/run_contexts.h"
@@ -207,6 +208,16 @@ TEST_F(ReelweaverTest, SoundOfTheSourceIsCarriedOver) {
   ASSERT_TRUE(run) << run.message();
   EXPECT_TRUE(run->warning.empty()) << run->warning;
   EXPECT_TRUE(test::probeMovie(reelTempFile(ws))->hasAudio);
+  // An MP4 cannot hold the source's PCM sound as it is: it is encoded again.
+  ws.movie.Mp4Output = true;
+  run = render();
+  ASSERT_TRUE(run) << run.message();
+  EXPECT_TRUE(run->warning.empty()) << run->warning;
+  const std::optional<std::string> codecs = test::runTool(
+      "ffprobe -v error -select_streams a -show_entries stream=codec_name -of csv=p=0 " +
+      test::shellQuoted(reelTempFile(ws)));
+  ASSERT_TRUE(codecs);
+  EXPECT_EQ(*codecs, "aac\n");
 }
 
 TEST_F(ReelweaverTest, BrokenMovieIsAnErrorMessage) {
