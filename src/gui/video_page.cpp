@@ -137,6 +137,8 @@ bool VideoPage::openSourceMovie(const QString& path) {
     return false;
   }
   frame2Src_->setEnabled(true);
+  // The movie's information is what the user looks for next.
+  if (RollUpGroup* info = window_.panelView().group("GroupBox9")) info->setRolledUp(false);
   window_.panelView().sync("SpinRate");
   window_.panelView().sync("LastEdit");
   showMediaReadouts();
