@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "movie/reelweaver.h"
 #include "output/picture_export.h"
 #include "platform/staged_file.h"
 
@@ -37,7 +38,8 @@ Result<std::string> SaveReelwovenMovie(Workspace& ws, const std::string& chosen)
     fs::remove(staged->staging, ec);
     return keptAt(s.message());
   }
-  fs::remove(rendered, ec);
+  // Only the temporary movie goes: a second save copies the first saved file, which stays.
+  if (rendered == reelTempFile(ws)) fs::remove(rendered, ec);
   ws.movie.RenderedFile = *path;
   return path;
 }

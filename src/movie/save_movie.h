@@ -12,8 +12,9 @@ namespace rw {
 std::string movieSaveName(const std::string& chosen);
 
 // Copies the rendered movie to movieSaveName(chosen), after the folder check, and then
-// deletes the temporary movie; the output player's movie becomes the saved one. Gives the
-// path written. When the copy fails the temporary movie stays, and the message says where.
+// deletes it when it is the temporary movie; the output player's movie becomes the saved
+// one. Gives the path written. When the copy fails the rendered movie stays, and the
+// message says where it is.
 Result<std::string> SaveReelwovenMovie(Workspace& ws, const std::string& chosen);
 
 }  // namespace rw

@@ -251,6 +251,11 @@ TEST_F(ReelweaverTest, SavingAppendsAviAndDeletesTheTemporaryMovie) {
   EXPECT_EQ(test::probeMovie(*saved)->frames, 3);
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_EQ(ws.movie.RenderedFile, *saved);
+  // Saving again under another name keeps the first saved movie.
+  Result<std::string> again = SaveReelwovenMovie(ws, file("second.avi"));
+  ASSERT_TRUE(again) << again.message();
+  EXPECT_TRUE(fs::exists(*saved));
+  EXPECT_EQ(test::probeMovie(*again)->frames, 3);
 }
 
 TEST_F(ReelweaverTest, FrameAsSource) {
