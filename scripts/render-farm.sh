@@ -7,11 +7,11 @@
 #   render-farm.sh join OUT PIECE...
 #
 # The frame range (--first/--last, default the whole movie; with --still, 1 to --last) is
-# cut into N ranges (default: as many as GNU parallel runs at once) rendered by
-# `runeweave movie` under GNU parallel; --sshlogin hands pieces to other hosts (each needs
-# runeweave and the same paths, e.g. a shared folder). Every piece uses the same --seed
-# (one is chosen and printed when none is given), so each frame is rendered exactly as a
-# single run renders it. The pieces are joined with FFmpeg's concat demuxer, without
+# cut into N ranges (default: one per core here) rendered by `runeweave movie` under GNU
+# parallel; --sshlogin hands pieces to other hosts (each needs runeweave and the same paths;
+# --keep names the pieces' folder, which all of them must see). Every piece uses the same
+# --seed (one is chosen and printed when none is given), so each frame is rendered exactly
+# as a single run renders it. The pieces are joined with FFmpeg's concat demuxer, without
 # re-encoding. "join" does only that last step, for pieces rendered elsewhere (a Slurm
 # job array, see README.md).
 set -euo pipefail
@@ -70,6 +70,8 @@ done
 [ -n "$out" ] || die "give the movie to write with -o OUT.avi"
 [ -n "$input$still" ] || die "give the source with --input MOVIE (or --still PICTURE --last N)"
 command -v parallel >/dev/null || die "GNU parallel is not installed"
+# Other hosts write their pieces where this one joins them.
+[ ${#logins[@]} -eq 0 ] || [ -n "$keep" ] || die "with --sshlogin, give --keep DIR on a folder every host sees"
 case $out in
   *.avi|*.AVI) ext=avi ;;
   *.mp4|*.MP4) ext=mp4 ;;
