@@ -17,9 +17,9 @@ $SUDO apt-get install -y --no-install-recommends \
   libfreetype-dev libfontconfig-dev libharfbuzz-dev \
   fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-freefont-ttf fonts-baekmuk \
   libjpeg62-turbo-dev libpng-dev libtiff-dev libcairo2-dev \
-  ffmpeg libavformat-dev libavcodec-dev libswscale-dev libavutil-dev \
+  ffmpeg libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
   libcurl4-openssl-dev libsimpleini-dev \
   qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins xvfb xauth \
   xdg-utils imagemagick libimage-exiftool-perl poppler-utils librsvg2-bin \
   python3 python3-pil python3-wordcloud python3-numpy python3-scipy python3-skimage \
-  time jp2a chafa caca-utils
+  time jp2a chafa caca-utils parallel

@@ -11,6 +11,7 @@
 #include "app/crazy_state.h"
 #include "app/draw_state.h"
 #include "app/language_texts.h"
+#include "app/movie_state.h"
 #include "app/panel.h"
 #include "app/placed_list.h"
 #include "app/random.h"
@@ -117,6 +118,8 @@ class Workspace {
   CrazyState crazy;
   // The draw art's canvas and grid.
   DrawState draw;
+
+  MovieState movie;
 
   // Textures: file names found in TexturesFolder, the selected one (1-based) and its
   // preview picture (grey when BlackWhiteBox is ticked) with its zoom in percent.

@@ -6,6 +6,7 @@ std::unique_ptr<CommandExtras> makeMosaicExtras();
 std::unique_ptr<CommandExtras> makeAsciiExtras();
 std::unique_ptr<CommandExtras> makeTextArtExtras();
 std::unique_ptr<CommandExtras> makeDrawExtras();
+std::unique_ptr<CommandExtras> makeMovieExtras();
 
 namespace {
 
@@ -18,6 +19,7 @@ constexpr struct {
     {Engine::Ascii, &makeAsciiExtras},
     {Engine::TextArt, &makeTextArtExtras},
     {Engine::Draw, &makeDrawExtras},
+    {Engine::Movie, &makeMovieExtras},
 };
 
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include "cli/engine_command.h"
 #include "cli/selftest_command.h"
+#include "movie/reelweaver.h"
 #include "platform/signal_cleanup.h"
 
 int main(int argc, char** argv) {
   rw::installSignalCleanup();
+  rw::bindMovieEngine();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::fputs(rw::usageText().c_str(), args.empty() ? stderr : stdout);

@@ -404,7 +404,8 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
   addHtmlPad(lines, 1, ws, Round(static_cast<double>(width) / mWidth));
   AsciiInputs in{settings, ws.panel, font, coverage};
   in.charAngle = ws.CharAngle;
-  in.chaoticness = 0;  // only the movie renderer shakes ASCII characters
+  // Only the movie effects set it: every run gives it back to 0 (ReleaseMemory).
+  in.chaoticness = ws.Chaoticness;
   in.drawPicture = outputs.drawPicture;
   in.resultWidth = width;
   in.resultHeight = height;

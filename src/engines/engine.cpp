@@ -17,9 +17,11 @@ namespace {
 // Language texts of the Start button captions and progress titles.
 constexpr int kStartMosaic = 4, kStartDraw = 247, kStartAscii = 248, kStartCrazy = 249,
               kStartMovie = 252, kStartWord = 253;
-constexpr int kMosaicTitle = 200, kAsciiTitle = 199, kWordTitle = 232, kCrazyTitle = 231;
+constexpr int kMosaicTitle = 200, kAsciiTitle = 199, kWordTitle = 232, kCrazyTitle = 231,
+              kMovieTitle = 230;
 
-constexpr std::array kEngines = {
+// Rows of engines above this layer get their start bound at program start (bindEngineStart).
+std::array kEngines = {
     EngineDef{Engine::TextMosaic, PanelPage::Mosaic, 0, "mosaic",
               "text mosaic: the text laid over the picture in rows, or along a spiral\n"
               "with --set CircBox=1",
@@ -52,13 +54,23 @@ constexpr std::array kEngines = {
               "as the characters whose shapes match them best, on a character grid",
               nullptr, "drawimg~.bmp", nullptr, kStartDraw, 0, true, true, false, Engine::Draw,
               &StartFindDrawLines},
-    EngineDef{Engine::Movie, PanelPage::Video, 6, "movie", "movie mosaic", nullptr, nullptr,
-              nullptr, kStartMovie, 0, false, true, false, Engine::Movie, nullptr},
+    EngineDef{Engine::Movie, PanelPage::Video, 6, "movie",
+              "movie mosaic: every frame of a movie (--input FILE), or a still picture\n"
+              "repeated (--still FILE --set LastEdit=N), as a text mosaic or as ASCII art\n"
+              "(--set VidRadio2=1), written as an AVI movie (or MP4 with -o FILE.mp4)",
+              nullptr, nullptr, nullptr, kStartMovie, kMovieTitle, false, true, false,
+              Engine::Movie, nullptr},
 };
 
 }  // namespace
 
 std::span<const EngineDef> engineTable() { return kEngines; }
+
+void bindEngineStart(Engine id, EngineStart start) {
+  for (EngineDef& def : kEngines) {
+    if (def.id == id) def.start = start;
+  }
+}
 
 const EngineDef* findEngine(Engine id) {
   for (const EngineDef& def : kEngines) {

@@ -42,6 +42,9 @@ struct EngineDef {
 };
 
 std::span<const EngineDef> engineTable();
+// The movie loop renders its frames through this table, so it lives in a layer above it: its
+// row's start is bound once at program start, before any run.
+void bindEngineStart(Engine id, EngineStart start);
 // The row of an engine; nullptr for the pages that are no engine (the density mask).
 const EngineDef* findEngine(Engine id);
 const EngineDef* engineForPage(PanelPage page);

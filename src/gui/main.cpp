@@ -15,6 +15,7 @@
 #include "gui/draw_page.h"
 #include "gui/qt_util.h"
 #include "gui/screenshot_strokes.h"
+#include "gui/video_page.h"
 #include "platform/signal_cleanup.h"
 
 namespace {
@@ -26,6 +27,7 @@ constexpr const char* kHelp =
     "\n"
     "  --picture FILE      open FILE as the source picture (else the last one, or the sample)\n"
     "  --text FILE         read FILE as the source text\n"
+    "  --movie FILE        open FILE as the source movie of the Video page\n"
     "  --language NAME     use the language file NAME.lan\n"
     "  --panel N           open parameter panel N (0 mosaic ... 7 tools)\n"
     "  --skin N            use skin N of the Tools > Skin menu (0 ... 12)\n"
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   const QCommandLineOption picture("picture", "", "FILE");
   const QCommandLineOption text("text", "", "FILE");
+  const QCommandLineOption movie("movie", "", "FILE");
   const QCommandLineOption language("language", "", "NAME");
   const QCommandLineOption panel("panel", "", "N");
   const QCommandLineOption set("set", "", "NAME=VALUE");
@@ -79,8 +82,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption screenshot("screenshot", "", "FILE");
   const QCommandLineOption paint("paint");
   const QCommandLineOption trace("trace");
-  parser.addOptions(
-      {picture, text, language, panel, skin, set, start, startPanel, screenshot, paint, trace});
+  parser.addOptions({picture, text, movie, language, panel, skin, set, start, startPanel,
+                     screenshot, paint, trace});
   if (!parser.parse(QApplication::arguments())) {
     std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), kHelp);
     return 2;
@@ -95,6 +98,7 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(picture) && !window.openPicture(parser.value(picture))) return 1;
   if (parser.isSet(text) && !window.readText(parser.value(text))) return 1;
+  if (parser.isSet(movie) && !window.videoPage()->openSourceMovie(parser.value(movie))) return 1;
   for (const QString& assignment : parser.values(set)) {
     const qsizetype eq = assignment.indexOf('=');
     std::string warning;

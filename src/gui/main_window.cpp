@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 #include "gui/crazy_page.h"
 #include "gui/draw_page.h"
+#include "gui/video_page.h"
 #include "gui/window_parts.h"
 
 #include <QAction>
@@ -72,6 +73,7 @@
 #include "sources/shipped_data.h"
 #include "sources/text_source.h"
 #include "sources/textures.h"
+#include "movie/reelweaver.h"
 
 
 namespace rw {
@@ -141,6 +143,8 @@ MainWindow::MainWindow(QWidget* parent)
   buildArtExtras();
   crazy_ = new CrazyPage(*this, *crazyView_);
   draw_ = new DrawPage(*this, *drawView_, *guiText_);
+  bindMovieEngine();
+  video_ = new VideoPage(*this);
   buildLanguageMenu();
   selectSkin(settings_.settings().SkinNumber);
   BuildProjectMenu();

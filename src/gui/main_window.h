@@ -49,6 +49,7 @@ class PanelView;
 class RasterViewer;
 class TextEditorWindow;
 class TextRenderer;
+class VideoPage;
 
 // Viewer pages in their order on the tab bar.
 enum ViewerPage { MosViewerTab, ASCIIViewerTab, WordViewerTab, TextViewerTab, CrazyViewerTab,
@@ -82,6 +83,7 @@ class MainWindow : public QMainWindow {
   QTabWidget* viewerTabs() const { return tabs_; }
   QWidget* zoomPanel() const { return zoomPanel_; }
   CrazyPage* crazyPage() const { return crazy_; }
+  VideoPage* videoPage() const { return video_; }
   CrazyCanvasView* crazyView() const { return crazyView_; }
   DrawPage* drawPage() const { return draw_; }
   DrawCanvasView* drawView() const { return drawView_; }
@@ -284,6 +286,7 @@ class MainWindow : public QMainWindow {
   CrazyPage* crazy_ = nullptr;
   DrawCanvasView* drawView_ = nullptr;
   DrawPage* draw_ = nullptr;
+  VideoPage* video_ = nullptr;
   RasterViewer* currentViewer_ = nullptr;
   QWidget* zoomPanel_ = nullptr;
   QSlider* zoomBar_ = nullptr;

@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 #include "gui/draw_page.h"
+#include "gui/video_page.h"
 #include "gui/window_parts.h"
 
 #include <QAction>
@@ -152,9 +153,10 @@ void MainWindow::buildMenus() {
   item(projects, "Saveproject1", 138, &MainWindow::SaveProjectFile);
 
   QMenu* reel = menu("Reelweaver1", 143);
-  later(reel, "Opensourcemovie1", 132);
-  later(reel, "LoadFXfile1", 127);
-  later(reel, "Savereelwovenmovie1", 140);
+  using Ask = VideoPage::FileQuestion;
+  item(reel, "Opensourcemovie1", 132, [this] { video_->openSourceMovie(video_->askFile(Ask::OpenMovie)); });
+  item(reel, "LoadFXfile1", 127, [this] { video_->loadFxFile(video_->askFile(Ask::OpenFx)); });
+  item(reel, "Savereelwovenmovie1", 140, [this] { video_->saveMovie(video_->askFile(Ask::SaveMovie)); });
 
   QMenu* tools = menu("Tools1", 142);
   languageMenu_ = submenu(tools, "Language1", 177);
@@ -235,10 +237,12 @@ void MainWindow::applyCaptions() {
   }
   for (int i = 0; i < kViewerPageCount; ++i) {
     tabs_->setTabText(i, trimmed(ws_.LanguageText[kViewerPages[i].text]));
-    viewers_[i]->setPlaceholderText(text(i <= DrawViewerTab ? txt::EmptyViewer : txt::ComingLater));
+    viewers_[i]->setPlaceholderText(
+        text(i <= DrawViewerTab || i == VideoTab ? txt::EmptyViewer : txt::ComingLater));
     if (i == MosViewerTab) viewers_[i]->setToolTip(text(txt::ViewerHint));
   }
   view_->applyTexts(ws_.LanguageText);
+  if (video_ != nullptr) video_->refreshTexts();
   for (auto& [object, n] : extraCaptions_) {
     if (auto* l = qobject_cast<QLabel*>(object)) l->setText(text(n));
     if (auto* b = qobject_cast<QAbstractButton*>(object)) b->setText(text(n).trimmed());

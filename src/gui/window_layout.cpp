@@ -385,11 +385,10 @@ void MainWindow::buildPanelExtras() {
   drawRow->addWidget(trace);
   view_->insertAfter("GridLayerBox", drawButtons);
 
-  // Text and video: the buttons of engines still to come.
+  // Text art: the caption over the text to write.
   QLabel* artText = label("Label56");
   extraCaptions_.emplace_back(artText, 88);
   view_->insertBefore("ASCIIText", artText);
-  view_->insertAfter("LastEdit", laterButton("Frame2SrcBtn", 8));
 
   // Tools: colour-correction reset, textures, the HTML colour sample.
   auto* reset = new QPushButton;

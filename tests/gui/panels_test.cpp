@@ -66,7 +66,7 @@ class PanelsTest : public QObject {
         {3, Engine::Crazy, true, true, "Start Crazy Characters"},
         {4, Engine::Draw, true, true, "Start Draw Art"},
         {5, Engine::DensityMask, false, false, nullptr},
-        {6, Engine::Movie, true, false, "Start Reelweaver"},
+        {6, Engine::Movie, true, true, "Start Reelweaver"},
     };
     for (const Case& c : cases) {
       w->panelButton(c.panel)->click();
@@ -239,7 +239,7 @@ class PanelsTest : public QObject {
 
   void commandsStillToComeAreDisabledWithAHint() {
     test::TestWindow w;
-    for (const char* name : {"Opensourcemovie1", "Contactus1"}) {
+    for (const char* name : {"Webupdate1", "Contactus1"}) {
       QAction* a = w->action(name);
       QVERIFY2(a != nullptr, name);
       QVERIFY2(!a->isEnabled(), name);
@@ -248,7 +248,7 @@ class PanelsTest : public QObject {
     }
     for (const char* name : {"Newpicture1", "Save1", "Showtext1", "Aboutus1", "Exit1",
                              "Saveproject1", "Saveasmetafile1", "SaveasPDF1", "SaveasSVG1",
-                             "Print1"}) {
+                             "Print1", "Opensourcemovie1", "LoadFXfile1"}) {
       QVERIFY2(w->action(name)->isEnabled(), name);
       QVERIFY2(w->action(name)->toolTip() != QString("Coming in a later version"), name);
     }

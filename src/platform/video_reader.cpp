@@ -1,0 +1,196 @@
+#include "platform/video_reader.h"
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/ffmpeg_util.h"
+
+namespace rw {
+
+namespace {
+
+// A frame of a hostile file may claim any size; nothing real is larger.
+constexpr int kMaxFrameSide = 16384;
+
+}  // namespace
+
+struct VideoReader::Impl {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* codec = nullptr;
+  SwsContext* scaler = nullptr;
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* decoded = av_frame_alloc();
+  int stream = -1;
+  AVRational timeBase{1, 1};
+  std::int64_t startTime = 0;  // stream time of media time 0
+  bool draining = false;
+  bool ended = false;
+
+  ~Impl() {
+    sws_freeContext(scaler);
+    av_frame_free(&decoded);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+  }
+
+  std::int64_t toMediaTime(std::int64_t ts) const {
+    return av_rescale_q(ts - startTime, timeBase, AVRational{1, int(kMediaTimePerSecond)});
+  }
+  std::int64_t toStreamTime(std::int64_t mediaTime) const {
+    return av_rescale_q(mediaTime, AVRational{1, int(kMediaTimePerSecond)}, timeBase) + startTime;
+  }
+};
+
+VideoReader::VideoReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+VideoReader::~VideoReader() = default;
+
+Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::string& path) {
+  quietFfmpeg();
+  auto impl = std::make_unique<Impl>();
+  const auto failure = [&](const std::string& why) {
+    return Status::error("Cannot open the movie '" + path + "': " + why);
+  };
+  if (impl->packet == nullptr || impl->decoded == nullptr) return failure("out of memory");
+  if (int e = avformat_open_input(&impl->format, path.c_str(), nullptr, nullptr); e < 0) {
+    return failure(ffmpegError(e));
+  }
+  if (int e = avformat_find_stream_info(impl->format, nullptr); e < 0) {
+    return failure(ffmpegError(e));
+  }
+  const AVCodec* decoder = nullptr;
+  impl->stream = av_find_best_stream(impl->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (impl->stream < 0 || decoder == nullptr) return failure("it holds no video that can be decoded");
+  AVStream* st = impl->format->streams[impl->stream];
+  const AVCodecParameters* par = st->codecpar;
+  if (par->width <= 0 || par->height <= 0 || par->width > kMaxFrameSide ||
+      par->height > kMaxFrameSide) {
+    return failure("its frame size is not usable");
+  }
+  impl->codec = avcodec_alloc_context3(decoder);
+  if (impl->codec == nullptr) return failure("out of memory");
+  if (int e = avcodec_parameters_to_context(impl->codec, par); e < 0) return failure(ffmpegError(e));
+  impl->codec->thread_count = 0;
+  if (int e = avcodec_open2(impl->codec, decoder, nullptr); e < 0) return failure(ffmpegError(e));
+  impl->timeBase = st->time_base;
+  impl->startTime = st->start_time == AV_NOPTS_VALUE ? 0 : st->start_time;
+
+  MediaInfo info;
+  info.width = par->width;
+  info.height = par->height;
+  const AVRational rate = av_guess_frame_rate(impl->format, st, nullptr);
+  info.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+  if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
+    info.durationSeconds = st->duration * av_q2d(st->time_base);
+  } else if (impl->format->duration > 0) {
+    info.durationSeconds = double(impl->format->duration) / AV_TIME_BASE;
+  }
+  info.frameCount = st->nb_frames > 0 ? st->nb_frames
+                                      : std::llround(info.durationSeconds * info.frameRate);
+  if (info.frameRate <= 0.0 || info.frameCount <= 0) return failure("its frame rate or length is unknown");
+  if (info.durationSeconds <= 0.0) info.durationSeconds = info.frameCount / info.frameRate;
+  info.hasAudio = av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+  std::unique_ptr<VideoReader> reader(new VideoReader(std::move(impl)));
+  reader->info_ = info;
+  return reader;
+}
+
+std::int64_t VideoReader::duration() const {
+  return std::llround(info_.durationSeconds * kMediaTimePerSecond);
+}
+
+double VideoReader::frameDuration() const {
+  return double(duration()) / double(info_.frameCount);
+}
+
+Status VideoReader::seek(std::int64_t position) {
+  Impl& d = *impl_;
+  if (int e = av_seek_frame(d.format, d.stream, d.toStreamTime(std::max<std::int64_t>(position, 0)),
+                            AVSEEK_FLAG_BACKWARD);
+      e < 0) {
+    // Some files cannot seek backwards past their first key frame: start over from it.
+    if (int again = av_seek_frame(d.format, d.stream, d.startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        again < 0) {
+      return Status::error("Cannot seek in the movie: " + ffmpegError(e));
+    }
+  }
+  avcodec_flush_buffers(d.codec);
+  d.draining = false;
+  d.ended = false;
+  // Half a frame early, so that a frame whose time stamp is rounded a little still counts.
+  skipBefore_ = position - std::llround(frameDuration() / 2);
+  return Status::ok();
+}
+
+Result<bool> VideoReader::readFrame(Bitmap32& frame) {
+  for (;;) {
+    Result<bool> next = decodeNext(frame);
+    if (!next || !*next) return next;
+    if (position_ >= skipBefore_) {
+      skipBefore_ = 0;
+      return true;
+    }
+  }
+}
+
+Result<bool> VideoReader::decodeNext(Bitmap32& frame) {
+  Impl& d = *impl_;
+  while (!d.ended) {
+    const int got = avcodec_receive_frame(d.codec, d.decoded);
+    if (got == 0) {
+      const std::int64_t ts = d.decoded->best_effort_timestamp;
+      position_ = ts == AV_NOPTS_VALUE ? position_ + std::llround(frameDuration()) : d.toMediaTime(ts);
+      const int w = d.decoded->width, h = d.decoded->height;
+      if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide) {
+        av_frame_unref(d.decoded);
+        return Status::error("The movie holds a frame of an unusable size.");
+      }
+      d.scaler = sws_getCachedContext(d.scaler, w, h, AVPixelFormat(d.decoded->format), w, h,
+                                      AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+      if (d.scaler == nullptr) {
+        av_frame_unref(d.decoded);
+        return Status::error("The movie's pixel format cannot be converted.");
+      }
+      frame.setSizeUnfilled(w, h);
+      std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(frame.data())};
+      const int strides[1] = {w * 4};
+      sws_scale(d.scaler, d.decoded->data, d.decoded->linesize, 0, h, planes, strides);
+      av_frame_unref(d.decoded);
+      return true;
+    }
+    if (got == AVERROR_EOF) {
+      d.ended = true;
+      break;
+    }
+    if (got != AVERROR(EAGAIN)) return Status::error("Cannot decode the movie: " + ffmpegError(got));
+    if (d.draining) {
+      d.ended = true;
+      break;
+    }
+    const int read = av_read_frame(d.format, d.packet);
+    if (read < 0) {
+      // The end of the file, or a damaged tail: what the decoder still holds comes out first.
+      d.draining = true;
+      avcodec_send_packet(d.codec, nullptr);
+      continue;
+    }
+    if (d.packet->stream_index == d.stream) {
+      const int sent = avcodec_send_packet(d.codec, d.packet);
+      // A damaged packet costs its frame, not the movie.
+      if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_INVALIDDATA) {
+        av_packet_unref(d.packet);
+        return Status::error("Cannot decode the movie: " + ffmpegError(sent));
+      }
+    }
+    av_packet_unref(d.packet);
+  }
+  return false;
+}
+
+}  // namespace rw
