@@ -52,7 +52,7 @@ class MovieExtras : public CommandExtras {
   }
 
   Status beforeRun(Workspace& ws, const CommonOptions& options, EngineOutputs& /*outputs*/,
-                   OutputFiles& out) override {
+                   OutputFiles& out, TextRenderer& /*text*/) override {
     if (input_ && still_) return Status::error("Give either --input or --still, not both.");
     if (!input_ && !still_) return Status::error("Give the source movie with --input FILE (or --still PICTURE).");
     if (!options.output) return Status::error("Give the movie to write with -o FILE.avi (or FILE.mp4).");

@@ -5,20 +5,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/utilities.h"
 #include "platform/numbers.h"
 
 namespace rw {
-
-namespace {
-
-template <typename... Args>
-std::string formatted(const char* format, Args... args) {
-  char buffer[96];
-  std::snprintf(buffer, sizeof buffer, format, args...);
-  return buffer;
-}
-
-}  // namespace
 
 int spinRateFor(double framesPerSecond) {
   return std::clamp(static_cast<int>(std::nearbyint(std::clamp(framesPerSecond, 0.0, 1e6))), 10, 30);
