@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds from nothing and runs every test.
+# Installs what is needed, builds from nothing and runs every test, then a short soak of
+# every engine in a build with the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
-cd build
-ctest --output-on-failure -j"$(nproc)"
+(cd build && ctest --output-on-failure -j"$(nproc)")
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRW_SANITIZE=ON \
+  -DRW_TESTS=OFF -DRW_BENCHMARKS=OFF
+cmake --build build-asan -j"$(nproc)" --target runeweave
+soak="$(mktemp -d)"
+trap 'rm -rf "$soak"' EXIT
+RUNEWEAVE_HOME="$soak/home" build-asan/src/runeweave selftest --runs 3 --seed 1 --out "$soak/runs"

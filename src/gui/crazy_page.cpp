@@ -1,7 +1,6 @@
 #include "gui/crazy_page.h"
 
 #include <QApplication>
-#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +13,7 @@
 #include "gui/main_window.h"
 #include "gui/panel_view.h"
 #include "gui/qt_util.h"
+#include "gui/window_keys.h"
 
 namespace rw {
 
@@ -116,14 +116,10 @@ bool CrazyPage::isOwnKey(const QKeyEvent& key) const {
 }
 
 bool CrazyPage::eventFilter(QObject* watched, QEvent* event) {
+  QKeyEvent* keyEvent = windowKeyEvent(window_, watched, event);
+  if (keyEvent == nullptr || !active()) return false;
+  QKeyEvent& key = *keyEvent;
   const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) {
-    return false;
-  }
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr || !active()) return false;
-  if (widget->window() != &window_ && widget->window() != window_.panelWindow()) return false;
-  auto& key = *static_cast<QKeyEvent*>(event);
   if (type == QEvent::ShortcutOverride) {
     // Our keys reach us as key presses even where an edit or a menu has them as shortcuts.
     if (isOwnKey(key)) key.accept();

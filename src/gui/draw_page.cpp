@@ -1,7 +1,6 @@
 #include "gui/draw_page.h"
 
 #include <QApplication>
-#include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include "gui/main_window.h"
 #include "gui/panel_view.h"
 #include "gui/qt_util.h"
+#include "gui/window_keys.h"
 
 namespace rw {
 
@@ -107,14 +107,10 @@ bool DrawPage::signEditKey(QObject* watched, QEvent* event) {
 
 bool DrawPage::eventFilter(QObject* watched, QEvent* event) {
   if (signEditKey(watched, event)) return false;
+  QKeyEvent* keyEvent = windowKeyEvent(window_, watched, event);
+  if (keyEvent == nullptr || !active()) return false;
+  QKeyEvent& key = *keyEvent;
   const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) {
-    return false;
-  }
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr || !active()) return false;
-  if (widget->window() != &window_ && widget->window() != window_.panelWindow()) return false;
-  auto& key = *static_cast<QKeyEvent*>(event);
   const bool undoKey = key.key() == Qt::Key_Z && (key.modifiers() & Qt::ControlModifier);
   if (type == QEvent::ShortcutOverride) {
     // Ctrl+Z reaches us as a key press even where an edit or a menu has it as a shortcut.
