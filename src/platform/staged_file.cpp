@@ -31,6 +31,45 @@ Result<std::string> followLinks(const std::string& target) {
   return Status::error("Cannot follow the link '" + target + "': too many levels of links");
 }
 
+// Copies the staging file's content over the destination's, keeping the destination's inode.
+Status copyIntoPlace(const StagedFile& file) {
+  const int in = ::open(file.staging.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return Status::error("Cannot read '" + file.staging + "': " + std::strerror(errno));
+  const int out = ::open(file.destination.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  if (out < 0) {
+    const int e = errno;
+    ::close(in);
+    return Status::error("Cannot write '" + file.destination + "': " + std::strerror(e));
+  }
+  std::vector<char> buffer(1 << 16);
+  bool written = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      written = false;
+      break;
+    }
+    for (ssize_t done = 0; done < n && written;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) written = false;
+      else done += w;
+    }
+    if (!written) break;
+  }
+  const int e = errno;
+  ::close(in);
+  if (::close(out) != 0 && written) written = false;
+  if (!written) {
+    return Status::error("Cannot write '" + file.destination + "': " + std::strerror(e) +
+                         ". The whole result is kept in '" + file.staging + "'.");
+  }
+  ::unlink(file.staging.c_str());
+  return Status::ok();
+}
+
 }  // namespace
 
 Result<StagedFile> createStagingFile(const std::string& target) {
@@ -52,6 +91,7 @@ Result<StagedFile> createStagingFile(const std::string& target) {
     file.mode = st.st_mode & 07777;
     file.owner = st.st_uid;
     file.group = st.st_gid;
+    file.hardLinked = st.st_nlink > 1;
   }
   // A short name of our own keeps names near the length limit legal; mkstemp creates it
   // exclusively, so nothing planted under a guessed name can be written through.
@@ -74,6 +114,11 @@ Result<StagedFile> createStagingFile(const std::string& target) {
 }
 
 Status commitStagingFile(const StagedFile& file) {
+  if (file.hardLinked) {
+    // Kept, even on failure: the staging file may be the only whole copy then.
+    forgetTemporaryFile(file.staging);
+    return copyIntoPlace(file);
+  }
   const mode_t mode = file.replaces ? file.mode : newFileMode();
   ::chmod(file.staging.c_str(), mode);
   if (file.replaces) {

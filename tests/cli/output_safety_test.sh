@@ -26,6 +26,14 @@ run --txt "$work/private.txt"
 check "the text was written" test "$(wc -c <"$work/private.txt")" -gt 3
 check "its mode is kept" test "$(stat -c %a "$work/private.txt")" = "600"
 
+# A file with a second name (a hard link) keeps it: both names see the new text.
+printf 'old' >"$work/first.txt"
+ln "$work/first.txt" "$work/second.txt"
+run --txt "$work/first.txt"
+check "the linked file was written" test "$(wc -c <"$work/first.txt")" -gt 3
+check "the hard link still joins both names" test "$(stat -c %h "$work/first.txt")" = "2"
+check "the other name sees the new text" cmp -s "$work/first.txt" "$work/second.txt"
+
 # One bad output fails the command before any file is replaced.
 printf 'old picture' >"$work/keep.png"
 mkdir "$work/folder"
