@@ -13,4 +13,6 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRW_SANITIZ
 cmake --build build-asan -j"$(nproc)" --target runeweave
 soak="$(mktemp -d)"
 trap 'rm -rf "$soak"' EXIT
-RUNEWEAVE_HOME="$soak/home" build-asan/src/runeweave selftest --runs 3 --seed 1 --out "$soak/runs"
+# The slow unwinder gives leak reports the whole stack, which the suppressions match against.
+RUNEWEAVE_HOME="$soak/home" ASAN_OPTIONS=fast_unwind_on_malloc=0 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" build-asan/src/runeweave selftest --runs 3 --seed 1 --out "$soak/runs"
