@@ -12,6 +12,7 @@
 
 #include "app/version.h"
 #include "gui/main_window.h"
+#include "gui/mask_page.h"
 #include "gui/draw_page.h"
 #include "gui/qt_util.h"
 #include "gui/screenshot_strokes.h"
@@ -28,6 +29,7 @@ constexpr const char* kHelp =
     "  --picture FILE      open FILE as the source picture (else the last one, or the sample)\n"
     "  --text FILE         read FILE as the source text\n"
     "  --movie FILE        open FILE as the source movie of the Video page\n"
+    "  --mask FILE         open FILE as the density mask (after the picture)\n"
     "  --language NAME     use the language file NAME.lan\n"
     "  --panel N           open parameter panel N (0 mosaic ... 7 tools)\n"
     "  --skin N            use skin N of the Tools > Skin menu (0 ... 12)\n"
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption picture("picture", "", "FILE");
   const QCommandLineOption text("text", "", "FILE");
   const QCommandLineOption movie("movie", "", "FILE");
+  const QCommandLineOption mask("mask", "", "FILE");
   const QCommandLineOption language("language", "", "NAME");
   const QCommandLineOption panel("panel", "", "N");
   const QCommandLineOption set("set", "", "NAME=VALUE");
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption screenshot("screenshot", "", "FILE");
   const QCommandLineOption paint("paint");
   const QCommandLineOption trace("trace");
-  parser.addOptions({picture, text, movie, language, panel, skin, set, start, startPanel,
+  parser.addOptions({picture, text, movie, mask, language, panel, skin, set, start, startPanel,
                      screenshot, paint, trace});
   if (!parser.parse(QApplication::arguments())) {
     std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), kHelp);
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(picture) && !window.openPicture(parser.value(picture))) return 1;
   if (parser.isSet(text) && !window.readText(parser.value(text))) return 1;
   if (parser.isSet(movie) && !window.videoPage()->openSourceMovie(parser.value(movie))) return 1;
+  if (parser.isSet(mask) && !window.maskPage()->openMask(parser.value(mask))) return 1;
   for (const QString& assignment : parser.values(set)) {
     const qsizetype eq = assignment.indexOf('=');
     std::string warning;
