@@ -134,7 +134,14 @@ void MainWindow::saveResult() {
       this, "Save file", qs(ws_.folders.PicturesFolder), filters.join(";;"), &selected);
   if (path.isEmpty()) return;
   saveFilterIndex_ = std::max<qsizetype>(0, filters.indexOf(selected));
-  savePicture(qs(pathForSaveFilter(ss(path), kSaveFilters[saveFilterIndex_].format)));
+  const QString target = qs(pathForSaveFilter(ss(path), kSaveFilters[saveFilterIndex_].format));
+  // The dialog asked about the name as typed; with the extension added it is another file.
+  if (target != path && QFileInfo::exists(target) &&
+      !confirm(QString("%1 already exists.\nDo you want to replace it?")
+                   .arg(QFileInfo(target).fileName()))) {
+    return;
+  }
+  savePicture(target);
 }
 
 void MainWindow::saveTextResult(bool html) {
