@@ -197,8 +197,11 @@ class DensityMaskPageTest : public QObject {
     QVERIFY(nLeft > 0 && nRight > 0);
     QVERIFY2(left / nLeft > 2 * (right / nRight),
              qPrintable(QString("%1 vs %2").arg(left / nLeft).arg(right / nRight)));
-    // The mask on the page is what the run read, and the view is the mask again.
-    QCOMPARE(w.ws().DensityMaskBitmap.width(), w.width());
+    // The run read the mask as painted on the page, at the picture's size.
+    const Bitmap32& read = w.ws().DensityMaskBitmap;
+    QCOMPARE(read.width(), w.width());
+    QVERIFY((read.pixel(5, w.height() / 2) & 0xFF) < 32);  // blurred a little by "Fuzziness"
+    QVERIFY((read.pixel(w.width() - 5, w.height() / 2) & 0xFF) > 223);
   }
 };
 
