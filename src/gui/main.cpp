@@ -103,6 +103,19 @@ int main(int argc, char** argv) {
   if (parser.isSet(text) && !window.readText(parser.value(text))) return 1;
   if (parser.isSet(movie) && !window.videoPage()->openSourceMovie(parser.value(movie))) return 1;
   if (parser.isSet(mask) && !window.maskPage()->openMask(parser.value(mask))) return 1;
+  const bool takeShot = parser.isSet(screenshot);
+  if (takeShot) {
+    // Fill the screen: a screenshot should show the window as a maximised program.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    const QSize size(std::min(area.width(), std::max(1100, area.width() * 9 / 10)),
+                     std::min(area.height(), std::max(720, area.height() * 9 / 10)));
+    window.resize(size);
+    window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+  window.show();
+  // After the first showing, which starts the panel from its own defaults.
   for (const QString& assignment : parser.values(set)) {
     const qsizetype eq = assignment.indexOf('=');
     std::string warning;
@@ -118,19 +131,6 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(panel)) window.ChangeTab(parser.value(panel).toInt());
   if (parser.isSet(skin)) window.selectSkin(parser.value(skin).toInt());
-
-  const bool takeShot = parser.isSet(screenshot);
-  if (takeShot) {
-    // Fill the screen: a screenshot should show the window as a maximised program.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    const QSize size(std::min(area.width(), std::max(1100, area.width() * 9 / 10)),
-                     std::min(area.height(), std::max(720, area.height() * 9 / 10)));
-    window.resize(size);
-    window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-  }
-  window.show();
 
   if (parser.isSet(trace)) {
     QTimer::singleShot(200, &window, [&window] { window.drawPage()->traceOutlines(); });
