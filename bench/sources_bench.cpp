@@ -1,6 +1,7 @@
 // The picture source on the largest sample photograph (4000 x 4000 JPEG): OpenPicture
 // (decode, alpha scan, preview), PreProcess (the colour correction every engine run applies
-// to its enlarged colour map) and PrepareDensityMask with the default fuzziness.
+// to its enlarged colour map), the live colour preview of the thumbnail and
+// PrepareDensityMask with the default fuzziness.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,6 +64,25 @@ void BM_PreProcess(benchmark::State& state) {
       static_cast<double>(loaded->pixelCount()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PreProcess)->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One step of a colour slider: the thumbnail's reduced copy corrected again.
+void BM_ColourPreview(benchmark::State& state) {
+  rw::Workspace ws;
+  if (!rw::OpenPicture(ws, testdata(kLargest))) {
+    state.SkipWithError("picture missing");
+    return;
+  }
+  ws.panel.setValue("ContrastBar", 40);
+  ws.panel.setValue("SaturationBar", 20);
+  int brightness = 0;
+  for (auto _ : state) {
+    ws.panel.setValue("BrightnessBar", brightness = (brightness + 7) % 128);
+    rw::Bitmap32 shown = rw::PreProcessBarChange(ws, false);
+    benchmark::DoNotOptimize(shown.data());
+  }
+  state.counters["preview_pixels"] = static_cast<double>(ws.PreviewView.pixelCount());
+}
+BENCHMARK(BM_ColourPreview)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A painted mask the size of the picture, blurred with FuzzyBar at its default 3 and at 10.
 void BM_PrepareDensityMask(benchmark::State& state) {

@@ -12,6 +12,7 @@
 
 #include "app/version.h"
 #include "gui/main_window.h"
+#include "gui/mask_page.h"
 #include "gui/draw_page.h"
 #include "gui/qt_util.h"
 #include "gui/screenshot_strokes.h"
@@ -28,6 +29,7 @@ constexpr const char* kHelp =
     "  --picture FILE      open FILE as the source picture (else the last one, or the sample)\n"
     "  --text FILE         read FILE as the source text\n"
     "  --movie FILE        open FILE as the source movie of the Video page\n"
+    "  --mask FILE         open FILE as the density mask (after the picture)\n"
     "  --language NAME     use the language file NAME.lan\n"
     "  --panel N           open parameter panel N (0 mosaic ... 7 tools)\n"
     "  --skin N            use skin N of the Tools > Skin menu (0 ... 12)\n"
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption picture("picture", "", "FILE");
   const QCommandLineOption text("text", "", "FILE");
   const QCommandLineOption movie("movie", "", "FILE");
+  const QCommandLineOption mask("mask", "", "FILE");
   const QCommandLineOption language("language", "", "NAME");
   const QCommandLineOption panel("panel", "", "N");
   const QCommandLineOption set("set", "", "NAME=VALUE");
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
   const QCommandLineOption screenshot("screenshot", "", "FILE");
   const QCommandLineOption paint("paint");
   const QCommandLineOption trace("trace");
-  parser.addOptions({picture, text, movie, language, panel, skin, set, start, startPanel,
+  parser.addOptions({picture, text, movie, mask, language, panel, skin, set, start, startPanel,
                      screenshot, paint, trace});
   if (!parser.parse(QApplication::arguments())) {
     std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), kHelp);
@@ -99,6 +102,20 @@ int main(int argc, char** argv) {
   if (parser.isSet(picture) && !window.openPicture(parser.value(picture))) return 1;
   if (parser.isSet(text) && !window.readText(parser.value(text))) return 1;
   if (parser.isSet(movie) && !window.videoPage()->openSourceMovie(parser.value(movie))) return 1;
+  if (parser.isSet(mask) && !window.maskPage()->openMask(parser.value(mask))) return 1;
+  const bool takeShot = parser.isSet(screenshot);
+  if (takeShot) {
+    // Fill the screen: a screenshot should show the window as a maximised program.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
+  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    const QSize size(std::min(area.width(), std::max(1100, area.width() * 9 / 10)),
+                     std::min(area.height(), std::max(720, area.height() * 9 / 10)));
+    window.resize(size);
+    window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+  }
+  window.show();
+  // After the first showing, which starts the panel from its own defaults.
   for (const QString& assignment : parser.values(set)) {
     const qsizetype eq = assignment.indexOf('=');
     std::string warning;
@@ -114,19 +131,6 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(panel)) window.ChangeTab(parser.value(panel).toInt());
   if (parser.isSet(skin)) window.selectSkin(parser.value(skin).toInt());
-
-  const bool takeShot = parser.isSet(screenshot);
-  if (takeShot) {
-    // Fill the screen: a screenshot should show the window as a maximised program.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
-  } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    const QSize size(std::min(area.width(), std::max(1100, area.width() * 9 / 10)),
-                     std::min(area.height(), std::max(720, area.height() * 9 / 10)));
-    window.resize(size);
-    window.move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-  }
-  window.show();
 
   if (parser.isSet(trace)) {
     QTimer::singleShot(200, &window, [&window] { window.drawPage()->traceOutlines(); });

@@ -1,6 +1,7 @@
 #include "gui/main_window.h"
 #include "gui/crazy_page.h"
 #include "gui/draw_page.h"
+#include "gui/mask_page.h"
 #include "gui/video_page.h"
 #include "gui/window_parts.h"
 
@@ -143,6 +144,7 @@ MainWindow::MainWindow(QWidget* parent)
   buildArtExtras();
   crazy_ = new CrazyPage(*this, *crazyView_);
   draw_ = new DrawPage(*this, *drawView_, *guiText_);
+  mask_ = new MaskPage(*this, *maskView_);
   bindMovieEngine();
   video_ = new VideoPage(*this);
   buildLanguageMenu();
@@ -201,6 +203,8 @@ MainWindow::~MainWindow() {
   crazy_ = nullptr;
   delete draw_;
   draw_ = nullptr;
+  delete mask_;
+  mask_ = nullptr;
   delete view_;
   view_ = nullptr;
   for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);

@@ -43,6 +43,8 @@ class CrazyCanvasView;
 class CrazyPage;
 class DrawCanvasView;
 class DrawPage;
+class MaskCanvasView;
+class MaskPage;
 class ExportCommands;
 class NumberedMenu;
 class PanelView;
@@ -87,6 +89,8 @@ class MainWindow : public QMainWindow {
   CrazyCanvasView* crazyView() const { return crazyView_; }
   DrawPage* drawPage() const { return draw_; }
   DrawCanvasView* drawView() const { return drawView_; }
+  MaskPage* maskPage() const { return mask_; }
+  MaskCanvasView* maskView() const { return maskView_; }
 
   // --- Runs ---------------------------------------------------------------------------
   void StartClicked();  // the engine of the page the Start button belongs to
@@ -244,6 +248,7 @@ class MainWindow : public QMainWindow {
   void updateFontLabel(int labelPoints);
   void refreshTextCount();
   void refreshSourceInfo();
+  void showThumbnail();  // the source picture with the colour correction of the sliders
   void applyBusyState(bool busy);
   bool startAvailable() const;
   bool showEngineRun(const EngineDef& def, Result<EngineRun> run, const EngineOutputs& outputs);
@@ -286,6 +291,8 @@ class MainWindow : public QMainWindow {
   CrazyPage* crazy_ = nullptr;
   DrawCanvasView* drawView_ = nullptr;
   DrawPage* draw_ = nullptr;
+  MaskCanvasView* maskView_ = nullptr;
+  MaskPage* mask_ = nullptr;
   VideoPage* video_ = nullptr;
   RasterViewer* currentViewer_ = nullptr;
   QWidget* zoomPanel_ = nullptr;
@@ -323,6 +330,7 @@ class MainWindow : public QMainWindow {
   RecentList recentTexts_{"TextFile"};
   std::vector<std::string> projects_;
   bool textArtQueued_ = false;
+  qsizetype saveFilterIndex_ = 0;  // of "Save picture"
   bool liveRunning_ = false;  // an engine that runs on this thread is running
 
   // Pop-ups; each slot remembers the last window of its kind.

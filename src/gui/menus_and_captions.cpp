@@ -1,5 +1,6 @@
 #include "gui/main_window.h"
 #include "gui/draw_page.h"
+#include "gui/mask_page.h"
 #include "gui/video_page.h"
 #include "gui/window_parts.h"
 
@@ -132,8 +133,8 @@ void MainWindow::buildMenus() {
   item(file, "SaveHTML1", 137, [this] { saveTextResult(true); });
   item(file, "Print1", 133, [this] { exports_->PrintBitmap(); }, QKeySequence::Print);
   file->addSeparator();
-  later(file, "Openmask1", 188);
-  later(file, "Savemask1", 189);
+  item(file, "Openmask1", 188, [this] { mask_->chooseMask(); });
+  item(file, "Savemask1", 189, [this] { mask_->askAndSaveMask(); });
   file->addSeparator();
   QMenu* folders = submenu(file, "Folders1", txt::Folders);
   item(folders, "Showresultsfolder1", 172, [this] { showFolder(0); });
@@ -238,7 +239,7 @@ void MainWindow::applyCaptions() {
   for (int i = 0; i < kViewerPageCount; ++i) {
     tabs_->setTabText(i, trimmed(ws_.LanguageText[kViewerPages[i].text]));
     viewers_[i]->setPlaceholderText(
-        text(i <= DrawViewerTab || i == VideoTab ? txt::EmptyViewer : txt::ComingLater));
+        text(txt::EmptyViewer));
     if (i == MosViewerTab) viewers_[i]->setToolTip(text(txt::ViewerHint));
   }
   view_->applyTexts(ws_.LanguageText);

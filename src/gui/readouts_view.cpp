@@ -1,6 +1,7 @@
 #include "engines/engine.h"
 #include "gui/crazy_page.h"
 #include "gui/draw_page.h"
+#include "gui/mask_page.h"
 #include "gui/main_window.h"
 #include "gui/window_parts.h"
 
@@ -84,6 +85,7 @@ void MainWindow::onPanelChanged(std::string_view name) {
   view_->sync(name);
   if (crazy_ != nullptr) crazy_->panelChanged(name);
   if (draw_ != nullptr) draw_->panelChanged(name);
+  if (mask_ != nullptr) mask_->panelChanged(name);
   const ControlDef* def = findControl(name);
   if (def == nullptr) return;
   if (def->page == PanelPage::Text) onTextArtChanged(name);
@@ -102,6 +104,9 @@ void MainWindow::onPanelChanged(std::string_view name) {
     if (Status s = SelectCodec(ws_, std::max(0, ws_.panel.value("CodecBox"))); !s) {
       showError(qs(s.message()));
     }
+  }
+  if (name == "BrightnessBar" || name == "ContrastBar" || name == "SaturationBar") {
+    showThumbnail();
   }
   if (name == "MatchBox") {
     if (ws_.InterfaceReady) {

@@ -92,7 +92,7 @@ bool MainWindow::savePicture(const QString& path) {
   std::optional<PictureFormat> format = formatFromExtension(target);
   if (!format) {
     format = PictureFormat::Png;
-    target = pathWithFormatExtension(target, *format);
+    target = pathForSaveFilter(target, *format);
   }
   Result<std::string> resolved = ResolveSaveFolder(target, ws_.LanguageText);
   if (!resolved) {
@@ -108,13 +108,40 @@ bool MainWindow::savePicture(const QString& path) {
   return true;
 }
 
+namespace {
+
+struct SaveFilter {
+  const char* text;
+  PictureFormat format;
+};
+constexpr SaveFilter kSaveFilters[] = {
+    {"Jpg files (*.jpg)", PictureFormat::Jpeg},
+    {"Bitmaps (*.bmp)", PictureFormat::Bmp},
+    {"Portable Network Graphics (*.png)", PictureFormat::Png},
+    {"Tagged Image File Format (*.tiff)", PictureFormat::Tiff},
+};
+
+}  // namespace
+
 void MainWindow::saveResult() {
   if (engineBusy()) return;
   if (visibleResult().empty()) return showError(text(txt::NoResult));  // before asking a name
-  const QString filter = text(txt::PngFilter) + ";;JPEG (*.jpg *.jpeg);;BMP (*.bmp);;TIFF (*.tif *.tiff)";
-  const QString suggested = qs(ws_.folders.PicturesFolder) + "/Runewoven.png";
-  const QString path = QFileDialog::getSaveFileName(this, text(txt::SavePictureAs), suggested, filter);
-  if (!path.isEmpty()) savePicture(path);
+  QStringList filters;
+  for (const SaveFilter& f : kSaveFilters) filters << f.text;
+  // The dialog keeps the filter chosen last.
+  QString selected = filters.value(saveFilterIndex_, filters.first());
+  const QString path = QFileDialog::getSaveFileName(
+      this, "Save file", qs(ws_.folders.PicturesFolder), filters.join(";;"), &selected);
+  if (path.isEmpty()) return;
+  saveFilterIndex_ = std::max<qsizetype>(0, filters.indexOf(selected));
+  const QString target = qs(pathForSaveFilter(ss(path), kSaveFilters[saveFilterIndex_].format));
+  // The dialog asked about the name as typed; with the extension added it is another file.
+  if (target != path && QFileInfo::exists(target) &&
+      !confirm(QString("%1 already exists.\nDo you want to replace it?")
+                   .arg(QFileInfo(target).fileName()))) {
+    return;
+  }
+  savePicture(target);
 }
 
 void MainWindow::saveTextResult(bool html) {

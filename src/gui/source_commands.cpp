@@ -1,5 +1,6 @@
 #include "gui/crazy_page.h"
 #include "gui/draw_page.h"
+#include "gui/mask_page.h"
 #include "gui/main_window.h"
 #include "gui/window_parts.h"
 
@@ -68,6 +69,7 @@
 #include "platform/numbers.h"
 #include "platform/system_folders.h"
 #include "platform/utf.h"
+#include "sources/color_correction.h"
 #include "sources/picture_source.h"
 #include "sources/shipped_data.h"
 #include "sources/text_source.h"
@@ -89,14 +91,19 @@ void MainWindow::refreshTextCount() {
   }
 }
 
-void MainWindow::refreshSourceInfo() {
-  const QImage image = toQImage(ws_.SourceBitmap);
+void MainWindow::showThumbnail() {
+  // From the reduced copy, so that the colour correction follows its sliders on any picture.
+  const QImage image = toQImage(PreProcessBarChange(ws_, false));
   if (image.isNull()) {
     sourceThumb_->clear();
   } else {
     sourceThumb_->setPixmap(QPixmap::fromImage(
         image.scaled(74, 74, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   }
+}
+
+void MainWindow::refreshSourceInfo() {
+  showThumbnail();
   const QString name = QFileInfo(qs(ws_.PictureFile)).fileName();
   sourceName_->setText(sourceName_->fontMetrics().elidedText(name, Qt::ElideMiddle, 78));
   sourceThumb_->setToolTip(QString("%1\n%2 x %3")
@@ -120,6 +127,7 @@ bool MainWindow::openPicture(const QString& path) {
   refreshSourceInfo();
   crazy_->pictureOpened();
   draw_->pictureOpened();
+  mask_->pictureOpened();
   SizeBarUserChange();
   WordArtTuning();
   if (ws_.panel.checked("CircBox")) DrawCirclePreview();

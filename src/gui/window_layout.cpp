@@ -54,6 +54,8 @@
 #include "gui/crazy_page.h"
 #include "gui/draw_canvas_view.h"
 #include "gui/draw_page.h"
+#include "gui/mask_canvas_view.h"
+#include "gui/mask_page.h"
 #include "gui/export_commands.h"
 #include "gui/gui_texts.h"
 #include "gui/numbered_menu.h"
@@ -194,6 +196,9 @@ void MainWindow::buildViewers() {
     } else if (i == DrawViewerTab) {
       drawView_ = new DrawCanvasView(ws_);
       v = drawView_;
+    } else if (i == MaskTab) {
+      maskView_ = new MaskCanvasView(ws_);
+      v = maskView_;
     } else {
       v = new RasterViewer;
     }
@@ -385,6 +390,20 @@ void MainWindow::buildPanelExtras() {
   drawRow->addWidget(trace);
   view_->insertAfter("GridLayerBox", drawButtons);
 
+  // Density mask: clearing and undoing under the tools.
+  auto* restart = new QPushButton;
+  restart->setObjectName("MaskRestartBtn");
+  extraCaptions_.emplace_back(restart, 6);
+  auto* undo = new QPushButton;
+  undo->setObjectName("UndoBtn");
+  extraCaptions_.emplace_back(undo, 306);
+  auto* maskButtons = new QWidget;
+  auto* maskRow = new QHBoxLayout(maskButtons);
+  maskRow->setContentsMargins(0, 0, 0, 0);
+  maskRow->addWidget(restart);
+  maskRow->addWidget(undo);
+  view_->insertAfter("MaskFillBtn", maskButtons);
+
   // Text art: the caption over the text to write.
   QLabel* artText = label("Label56");
   extraCaptions_.emplace_back(artText, 88);
@@ -436,6 +455,7 @@ void MainWindow::openStartupSources() {
     if (Status s = OpenPicture(ws_, ws_.PictureFile); !s) ws_.PictureFile.clear();
     crazy_->pictureOpened();
     draw_->pictureOpened();
+    mask_->pictureOpened();
   }
   if (std::filesystem::exists(ws_.TextFile, ec)) {
     if (Status s = ReadText(ws_, ws_.TextFile); !s) ws_.TextFile.clear();

@@ -43,12 +43,11 @@ std::optional<PictureFormat> formatFromExtension(const std::string& path) {
   return std::nullopt;
 }
 
-std::string pathWithFormatExtension(const std::string& path, PictureFormat format) {
-  const fs::path p(path);
-  const std::string name = p.filename().string();
-  const auto dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  return (p.parent_path() / (stem + formatExtension(format))).string();
+std::string pathForSaveFilter(const std::string& path, PictureFormat format) {
+  if (formatFromExtension(path) == format) return path;
+  // A bare point at the end is the start of the extension the user left out.
+  const bool endsInPoint = !path.empty() && path.back() == '.';
+  return (endsInPoint ? path.substr(0, path.size() - 1) : path) + formatExtension(format);
 }
 
 std::optional<std::string> libraryFolder(const std::string& name) {

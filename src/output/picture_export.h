@@ -17,8 +17,11 @@ enum class PictureFormat { Jpeg, Bmp, Png, Tiff };
 const char* formatExtension(PictureFormat format);
 // The format a file name asks for by its extension (.jpg .jpeg .bmp .png .tif .tiff).
 std::optional<PictureFormat> formatFromExtension(const std::string& path);
-// The typed extension (from the last point of the name) replaced by the format's own.
-std::string pathWithFormatExtension(const std::string& path, PictureFormat format);
+// The file a name typed in the save dialog becomes when `format`'s filter is selected: a
+// name that already ends with one of the format's extensions (any case) stays, any other
+// gets the format's extension appended, so no file carries another format's extension and
+// no part of a name with a point in it is lost.
+std::string pathForSaveFilter(const std::string& path, PictureFormat format);
 
 // Desktop folders that stand for the user libraries Documents, Pictures, Music and Videos
 // (names compared without case); empty when the name is none of them.

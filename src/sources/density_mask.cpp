@@ -32,12 +32,6 @@ LayeredCanvas maskCanvas(const Bitmap32& picture) {
   return canvas;
 }
 
-bool ensureCanvas(Workspace& ws) {
-  if (ws.SourceBitmap.empty()) return false;
-  if (ws.DensMask.empty()) ws.DensMask = maskCanvas(ws.SourceBitmap);
-  return true;
-}
-
 Color32 grey(unsigned v) { return argb(255, v, v, v); }
 
 // Gaussian blur of the blue channel into grey, edges repeated.
@@ -77,6 +71,12 @@ void blurGrey(Bitmap32& raster, double sigma) {
 
 }  // namespace
 
+bool ensureDensMask(Workspace& ws) {
+  if (ws.SourceBitmap.empty()) return false;
+  if (ws.DensMask.empty()) ws.DensMask = maskCanvas(ws.SourceBitmap);
+  return true;
+}
+
 void InitiateSmartMask(Workspace& ws) {
   ws.DensMask = LayeredCanvas();
   ws.PaintDragging = false;
@@ -114,7 +114,7 @@ int maskCoordinate(double viewCoordinate, double imageOffset, double zoomPercent
 }
 
 void DensMaskMouseDown(Workspace& ws, int x, int y) {
-  if (!ensureCanvas(ws)) return;
+  if (!ensureDensMask(ws)) return;
   ws.DensMask.saveUndo();
   if (ws.PaintTool == 2) {
     ws.DensMask.fillToBorder(x, y, kBlack);
@@ -146,7 +146,7 @@ Status LoadNewMask(Workspace& ws, const std::string& path) {
   if (!resampleLinear(mask, ws.SourceBitmap.width(), ws.SourceBitmap.height())) {
     return Status::error("Not enough memory to load the mask '" + path + "'.");
   }
-  ensureCanvas(ws);
+  ensureDensMask(ws);
   ws.DensityMaskBitmap = mask;
   ws.DensMask.setLayer(kMaskLayer, std::move(mask));
   ws.DensMask.clearUndo();

@@ -27,6 +27,10 @@ enum class MaskButton { Pen, Eraser, Fill, Restart };
 // A picture was opened: the layer starts again from white, no undo, the pencil selected.
 void InitiateSmartMask(Workspace& ws);
 
+// The canvas built now for the picture (it is otherwise built at the first change), so a
+// view can show it; false without a picture.
+bool ensureDensMask(Workspace& ws);
+
 // The four tool buttons: PaintTool 0 pencil, 1 eraser, 2 bucket; Restart clears the layer to
 // white (an undoable step) and selects the pencil.
 void SelectMaskBrush(Workspace& ws, MaskButton button);

@@ -37,20 +37,8 @@ struct DrawWindow : test::TestWindow {
     return n;
   }
 
-  QPoint onScreen(QPoint canvas) {
-    const QPoint origin = view()->imageOrigin();
-    return {origin.x() + qRound(canvas.x() * view()->scale()),
-            origin.y() + qRound(canvas.y() * view()->scale())};
-  }
   void stroke(const std::vector<QPoint>& points, Qt::KeyboardModifiers mods = {}) {
-    QWidget* port = view()->viewport();
-    QTest::mousePress(port, Qt::LeftButton, mods, onScreen(points[0]));
-    for (const QPoint& p : points) {
-      QMouseEvent move(QEvent::MouseMove, onScreen(p), port->mapToGlobal(onScreen(p)),
-                       Qt::NoButton, Qt::LeftButton, mods);
-      QApplication::sendEvent(port, &move);
-    }
-    QTest::mouseRelease(port, Qt::LeftButton, mods, onScreen(points.back()));
+    test::paintStroke(*view(), points, mods);
   }
   bool viewShowsCanvas() {
     return view()->image().convertToFormat(QImage::Format_RGB32) ==

@@ -7,13 +7,16 @@
 #include <QMenu>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest>
 
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "gui/main_window.h"
+#include "gui/raster_viewer.h"
 
 namespace rw::test {
 
@@ -76,6 +79,26 @@ inline QStringList menuCaptions(const QMenu* menu) {
   QStringList out;
   for (const QAction* a : menu->actions()) out << a->text();
   return out;
+}
+
+// Where a raster pixel of a painting view is on its viewport.
+inline QPoint viewPoint(const RasterViewer& view, QPoint raster) {
+  const QPoint origin = view.imageOrigin();
+  return {origin.x() + qRound(raster.x() * view.scale()), origin.y() + qRound(raster.y() * view.scale())};
+}
+
+// A left-button stroke through raster points of a painting view, as the mouse sends it.
+inline void paintStroke(RasterViewer& view, const std::vector<QPoint>& points,
+                        Qt::KeyboardModifiers mods = {}) {
+  QWidget* port = view.viewport();
+  QTest::mousePress(port, Qt::LeftButton, mods, viewPoint(view, points[0]));
+  for (const QPoint& p : points) {
+    const QPoint at = viewPoint(view, p);
+    QMouseEvent move(QEvent::MouseMove, at, port->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     mods);
+    QApplication::sendEvent(port, &move);
+  }
+  QTest::mouseRelease(port, Qt::LeftButton, mods, viewPoint(view, points.back()));
 }
 
 // Holds the engine's thread inside the run context until the test lets it go. The state is

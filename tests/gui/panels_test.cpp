@@ -248,7 +248,7 @@ class PanelsTest : public QObject {
     }
     for (const char* name : {"Newpicture1", "Save1", "Showtext1", "Aboutus1", "Exit1",
                              "Saveproject1", "Saveasmetafile1", "SaveasPDF1", "SaveasSVG1",
-                             "Print1", "Opensourcemovie1", "LoadFXfile1"}) {
+                             "Print1", "Opensourcemovie1", "LoadFXfile1", "Openmask1", "Savemask1"}) {
       QVERIFY2(w->action(name)->isEnabled(), name);
       QVERIFY2(w->action(name)->toolTip() != QString("Coming in a later version"), name);
     }

@@ -87,26 +87,30 @@ TEST(PictureNames, FormatComesFromTheExtensionOnly) {
   for (const Case& c : cases) EXPECT_EQ(formatFromExtension(c.path), c.format) << c.path;
 }
 
-TEST(PictureNames, TypedExtensionGivesWayToTheChosenFormat) {
+TEST(PictureNames, TheSelectedFilterDecidesTheExtension) {
   struct Case {
     const char* typed;
-    PictureFormat format;
+    PictureFormat filter;
     const char* written;
   };
   const Case cases[] = {
-      {"/out/pic.jpeg", PictureFormat::Bmp, "/out/pic.bmp"},
       {"/out/pic", PictureFormat::Jpeg, "/out/pic.jpg"},
-      {"x.png", PictureFormat::Tiff, "x.tiff"},
-      {"x.png", PictureFormat::Jpeg, "x.jpg"},
-      {"/out.d/pic", PictureFormat::Png,
-       "/out.d/pic.png"},  // a dot in a folder name is no extension
-      {"/a.b/c.d/pic.tif", PictureFormat::Png, "/a.b/c.d/pic.png"},
-      {"/out/a.b.c", PictureFormat::Jpeg, "/out/a.b.jpg"},  // only from the last point
-      {"/out/pic.PNG", PictureFormat::Png, "/out/pic.png"},
+      {"/out/pic.jpg", PictureFormat::Jpeg, "/out/pic.jpg"},
+      {"/out/pic.JPEG", PictureFormat::Jpeg, "/out/pic.JPEG"},  // the format's other spelling
+      {"/out/pic.tif", PictureFormat::Tiff, "/out/pic.tif"},
+      {"/out/pic.PNG", PictureFormat::Png, "/out/pic.PNG"},
+      // Another format's extension: never BMP data under a .jpeg name.
+      {"/out/pic.jpeg", PictureFormat::Bmp, "/out/pic.jpeg.bmp"},
+      {"x.png", PictureFormat::Tiff, "x.png.tiff"},
+      {"x.png", PictureFormat::Jpeg, "x.png.jpg"},
+      // A point that starts no picture extension is part of the name.
+      {"/out/holiday.2024", PictureFormat::Png, "/out/holiday.2024.png"},
+      {"/out.d/pic", PictureFormat::Png, "/out.d/pic.png"},
+      {"/a.b/c.d/pic.tif", PictureFormat::Png, "/a.b/c.d/pic.tif.png"},
       {"/out/pic.", PictureFormat::Bmp, "/out/pic.bmp"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pathWithFormatExtension(c.typed, c.format), c.written) << c.typed;
+    EXPECT_EQ(pathForSaveFilter(c.typed, c.filter), c.written) << c.typed;
   }
 }
 
