@@ -7,6 +7,7 @@
 #include "platform/numbers.h"
 #include "platform/resample.h"
 #include "platform/utf.h"
+#include "sources/color_correction.h"
 
 namespace rw {
 
@@ -33,15 +34,9 @@ void drawGridLines(Bitmap32& raster, int columns, int rows, int w, int h) {
   }
 }
 
-Bitmap32 toGrey(const Bitmap32& picture) {
-  Bitmap32 grey(picture.width(), picture.height());
-  const Color32* in = picture.data();
-  Color32* out = grey.data();
-  for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
-    const unsigned v = (redOf(in[i]) * 77u + greenOf(in[i]) * 151u + blueOf(in[i]) * 28u) >> 8;
-    out[i] = argb(255, v, v, v);
-  }
-  return grey;
+Bitmap32 toGrey(Bitmap32 picture) {
+  ConvertToGray(picture);
+  return picture;
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ const GoldenCase kGoldenCases[] = {
      {{"SizeVariationBar", 60}, {"AngleVariationBar", 30}, {"CBShade", 1}, {"TransBar", 40}},
      {"0186c95033f3f0d5", "80617962cf980b96", "cbf29ce484222325"}},
     {"DrawTracedOutlines", Engine::Draw, 61, {{"FontSizeBar5", 12}, {"PenThickBar", 3}},
-     {"8c90f2f836b09229", "f717162ef5de3dd2", "8e351bbe3801dc0d"}},
+     {"3df207c01bfde32d", "dd243d619fb3510c", "a3d6a15b9ad0a4f5"}},
     {"TextArt", Engine::TextArt, 41, {{"MacroSizeBar", 14}, {"MicroSizeBar", 6}}, {"f851958a4d3748cb", "12dfa11eed9d7f87", "0796f59e45676961"}},
 };
 
