@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/gaussian_blur.h"
 #include "platform/resample.h"
 
 namespace rw {
@@ -22,45 +23,22 @@ constexpr int kShortestOutline = 8;  // points
 struct Field {
   int w = 0;
   int h = 0;
-  std::vector<float> v;
+  std::vector<double> v;
   Field(int width, int height) : w(width), h(height), v(static_cast<std::size_t>(width) * height) {}
-  float& at(int x, int y) { return v[static_cast<std::size_t>(y) * w + x]; }
-  float at(int x, int y) const { return v[static_cast<std::size_t>(y) * w + x]; }
-  float clamped(int x, int y) const {
+  double& at(int x, int y) { return v[static_cast<std::size_t>(y) * w + x]; }
+  double at(int x, int y) const { return v[static_cast<std::size_t>(y) * w + x]; }
+  double clamped(int x, int y) const {
     return at(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1));
   }
 };
 
 Field blurred(const Bitmap32& grey) {
-  const int radius = static_cast<int>(std::ceil(3 * kBlurSigma));
-  std::vector<float> kernel(2 * radius + 1);
-  float total = 0;
-  for (int i = -radius; i <= radius; ++i) {
-    kernel[i + radius] = static_cast<float>(std::exp(-i * i / (2 * kBlurSigma * kBlurSigma)));
-    total += kernel[i + radius];
+  Field field(grey.width(), grey.height());
+  for (int y = 0; y < field.h; ++y) {
+    for (int x = 0; x < field.w; ++x) field.at(x, y) = redOf(grey.pixel(x, y));
   }
-  for (float& k : kernel) k /= total;
-
-  Field in(grey.width(), grey.height());
-  for (int y = 0; y < in.h; ++y) {
-    for (int x = 0; x < in.w; ++x) in.at(x, y) = redOf(grey.pixel(x, y));
-  }
-  Field across(in.w, in.h), out(in.w, in.h);
-  for (int y = 0; y < in.h; ++y) {
-    for (int x = 0; x < in.w; ++x) {
-      float s = 0;
-      for (int i = -radius; i <= radius; ++i) s += kernel[i + radius] * in.clamped(x + i, y);
-      across.at(x, y) = s;
-    }
-  }
-  for (int y = 0; y < in.h; ++y) {
-    for (int x = 0; x < in.w; ++x) {
-      float s = 0;
-      for (int i = -radius; i <= radius; ++i) s += kernel[i + radius] * across.clamped(x, y + i);
-      out.at(x, y) = s;
-    }
-  }
-  return out;
+  gaussianBlur(field.v, field.w, field.h, kBlurSigma);
+  return field;
 }
 
 // Gradient strength where it peaks across the edge, 0 elsewhere.
@@ -68,9 +46,9 @@ Field thinnedGradient(const Field& g) {
   Field magnitude(g.w, g.h), direction(g.w, g.h), thin(g.w, g.h);
   for (int y = 0; y < g.h; ++y) {
     for (int x = 0; x < g.w; ++x) {
-      const float gx = (g.clamped(x + 1, y - 1) + 2 * g.clamped(x + 1, y) + g.clamped(x + 1, y + 1)) -
+      const double gx = (g.clamped(x + 1, y - 1) + 2 * g.clamped(x + 1, y) + g.clamped(x + 1, y + 1)) -
                        (g.clamped(x - 1, y - 1) + 2 * g.clamped(x - 1, y) + g.clamped(x - 1, y + 1));
-      const float gy = (g.clamped(x - 1, y + 1) + 2 * g.clamped(x, y + 1) + g.clamped(x + 1, y + 1)) -
+      const double gy = (g.clamped(x - 1, y + 1) + 2 * g.clamped(x, y + 1) + g.clamped(x + 1, y + 1)) -
                        (g.clamped(x - 1, y - 1) + 2 * g.clamped(x, y - 1) + g.clamped(x + 1, y - 1));
       magnitude.at(x, y) = std::hypot(gx, gy);
       direction.at(x, y) = std::atan2(gy, gx);
@@ -80,7 +58,7 @@ Field thinnedGradient(const Field& g) {
   constexpr std::array<std::array<int, 2>, 4> kAcross = {{{1, 0}, {1, 1}, {0, 1}, {-1, 1}}};
   for (int y = 0; y < g.h; ++y) {
     for (int x = 0; x < g.w; ++x) {
-      const float m = magnitude.at(x, y);
+      const double m = magnitude.at(x, y);
       if (m <= 0) continue;
       double angle = direction.at(x, y) * 4.0 / 3.141592653589793;  // in eighths of a turn
       if (angle < 0) angle += 4.0;
@@ -95,8 +73,8 @@ Field thinnedGradient(const Field& g) {
 
 // Edge points: strong ones and the weak ones connected to them, in outlines long enough.
 std::vector<std::uint8_t> edgePoints(const Field& thin) {
-  std::vector<float> strengths;
-  for (float m : thin.v) {
+  std::vector<double> strengths;
+  for (double m : thin.v) {
     if (m > 0) strengths.push_back(m);
   }
   std::vector<std::uint8_t> edge(thin.v.size(), 0);
@@ -105,8 +83,8 @@ std::vector<std::uint8_t> edgePoints(const Field& thin) {
                    static_cast<std::ptrdiff_t>(strengths.size() * (1.0 - kStrongFraction));
   std::nth_element(strengths.begin(), nth, strengths.end());
   // A flat picture has only faint noise: some contrast must be there to call it an edge.
-  const float strong = std::max(*nth, 40.0f);
-  const float weak = strong * static_cast<float>(kWeakRatio);
+  const double strong = std::max(*nth, 40.0);
+  const double weak = strong * kWeakRatio;
 
   std::vector<std::uint8_t> seen(thin.v.size(), 0);
   std::vector<int> outline, stack;

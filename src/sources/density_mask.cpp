@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "platform/gaussian_blur.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
 #include "platform/resample.h"
@@ -37,34 +38,14 @@ Color32 grey(unsigned v) { return argb(255, v, v, v); }
 // Gaussian blur of the blue channel into grey, edges repeated.
 void blurGrey(Bitmap32& raster, double sigma) {
   const int w = raster.width(), h = raster.height();
-  const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
-  std::vector<double> kernel(static_cast<std::size_t>(2 * radius + 1));
-  double sum = 0;
-  for (int i = -radius; i <= radius; ++i) {
-    kernel[static_cast<std::size_t>(i + radius)] = std::exp(-(i * i) / (2 * sigma * sigma));
-    sum += kernel[static_cast<std::size_t>(i + radius)];
-  }
-  for (double& k : kernel) k /= sum;
   std::vector<double> levels(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) levels[static_cast<std::size_t>(y) * w + x] = blueOf(raster.pixel(x, y));
-  std::vector<double> tmp(levels.size());
-  for (int y = 0; y < h; ++y) {
-    const double* row = levels.data() + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      double acc = 0;
-      for (int i = -radius; i <= radius; ++i)
-        acc += kernel[static_cast<std::size_t>(i + radius)] * row[std::clamp(x + i, 0, w - 1)];
-      tmp[static_cast<std::size_t>(y) * w + x] = acc;
-    }
-  }
+  gaussianBlur(levels, w, h, sigma);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      double acc = 0;
-      for (int i = -radius; i <= radius; ++i)
-        acc += kernel[static_cast<std::size_t>(i + radius)] *
-               tmp[static_cast<std::size_t>(std::clamp(y + i, 0, h - 1)) * w + x];
-      raster.setPixel(x, y, grey(static_cast<unsigned>(std::clamp(Round(acc), 0, 255))));
+      const double level = levels[static_cast<std::size_t>(y) * w + x];
+      raster.setPixel(x, y, grey(static_cast<unsigned>(std::clamp(Round(level), 0, 255))));
     }
   }
 }
@@ -222,7 +203,7 @@ bool BlurMask(Bitmap32& mask, int f) {
                          std::max(1, Round(static_cast<double>(h) / f)))) {
       return false;
     }
-    // Repeating the edge (the clamp inside blurGrey) is what a frame of replicated border
+    // Repeating the edge (the clamp inside the blur) is what a frame of replicated border
     // pixels would give; nothing of the blurred picture lies outside the mask afterwards.
     blurGrey(small, f);
     AdjustGainOffset(small);
