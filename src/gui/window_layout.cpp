@@ -43,6 +43,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include "app/project_file.h"
 #include "app/version.h"
@@ -311,11 +312,22 @@ void MainWindow::buildPanelExtras() {
     l->setTextFormat(Qt::PlainText);
     return l;
   };
-  const auto laterButton = [&](const char* name, int number) {
+  const auto button = [&](const char* name, int number) {
     auto* b = new QPushButton;
     b->setObjectName(name);
-    b->setEnabled(false);
     extraCaptions_.emplace_back(b, number);
+    return b;
+  };
+  const auto buttonRow = [](std::initializer_list<QWidget*> buttons) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* b : buttons) layout->addWidget(b);
+    return row;
+  };
+  const auto laterButton = [&](const char* name, int number) {
+    QPushButton* b = button(name, number);
+    b->setEnabled(false);
     laterWidgets_.push_back(b);
     return b;
   };
@@ -369,40 +381,16 @@ void MainWindow::buildPanelExtras() {
   QLabel* perLine = label("CharsLineLbl");
   view_->insertAfter("FontSizeBar2", perLine);
 
-  auto* clear = new QPushButton;
-  clear->setObjectName("ClearBtn");
-  extraCaptions_.emplace_back(clear, 6);
-  view_->insertAfter("InvertBox", clear);
+  view_->insertAfter("InvertBox", button("ClearBtn", 6));
 
   // Draw: the grid size under the font size, "Clear" and "Trace outlines" under the layers.
   QLabel* gridSize = label("DrawGridLbl");
   view_->insertAfter("PenThickBar", gridSize);
-  auto* clearDraw = new QPushButton;
-  clearDraw->setObjectName("ClearDrawBtn");
-  extraCaptions_.emplace_back(clearDraw, 6);
-  auto* trace = new QPushButton;
-  trace->setObjectName("TraceBtn");
-  extraCaptions_.emplace_back(trace, txt::TraceOutlines);
-  auto* drawButtons = new QWidget;
-  auto* drawRow = new QHBoxLayout(drawButtons);
-  drawRow->setContentsMargins(0, 0, 0, 0);
-  drawRow->addWidget(clearDraw);
-  drawRow->addWidget(trace);
-  view_->insertAfter("GridLayerBox", drawButtons);
+  view_->insertAfter("GridLayerBox", buttonRow({button("ClearDrawBtn", 6),
+                                                 button("TraceBtn", txt::TraceOutlines)}));
 
   // Density mask: clearing and undoing under the tools.
-  auto* restart = new QPushButton;
-  restart->setObjectName("MaskRestartBtn");
-  extraCaptions_.emplace_back(restart, 6);
-  auto* undo = new QPushButton;
-  undo->setObjectName("UndoBtn");
-  extraCaptions_.emplace_back(undo, 306);
-  auto* maskButtons = new QWidget;
-  auto* maskRow = new QHBoxLayout(maskButtons);
-  maskRow->setContentsMargins(0, 0, 0, 0);
-  maskRow->addWidget(restart);
-  maskRow->addWidget(undo);
-  view_->insertAfter("MaskFillBtn", maskButtons);
+  view_->insertAfter("MaskFillBtn", buttonRow({button("MaskRestartBtn", 6), button("UndoBtn", 306)}));
 
   // Text art: the caption over the text to write.
   QLabel* artText = label("Label56");
@@ -410,9 +398,7 @@ void MainWindow::buildPanelExtras() {
   view_->insertBefore("ASCIIText", artText);
 
   // Tools: colour-correction reset, textures, the HTML colour sample.
-  auto* reset = new QPushButton;
-  reset->setObjectName("PreResetBtn");
-  extraCaptions_.emplace_back(reset, 153);
+  QPushButton* reset = button("PreResetBtn", 153);
   connect(reset, &QPushButton::clicked, this, [this] {
     for (const char* n : {"BrightnessBar", "ContrastBar", "SaturationBar"}) ws_.panel.setValue(n, 0);
   });
