@@ -29,19 +29,23 @@ field() {  # field JSON NAME
   /usr/bin/python3 -c 'import json, sys; print(json.loads(sys.argv[1])[sys.argv[2]])' "$1" "$2"
 }
 
-row() {  # row LABEL BINARY PICTURE
-  local label=$1 binary=$2 picture=$3 name
-  name=$(basename "$picture")
-  "$binary" word --seed 1 --picture "$picture" --text "$words" -o "$out/$label-$name.png" \
-    --placed "$out/$label.csv" 2>/dev/null
+row() {  # row LABEL BINARY PICTURE SIZE_MULTIPLIER
+  local label=$1 binary=$2 picture=$3 size=$4 name
+  name="$(basename "$picture") x$((size / 10)).$((size % 10))"
+  "$binary" word --seed 1 --picture "$picture" --text "$words" --set "SizeBar3=$size" \
+    -o "$out/$label.png" --placed "$out/$label.csv" 2>/dev/null
   local json
-  json=$(/usr/bin/python3 "$score" "$picture" "$out/$label-$name.png")
-  printf '%-16s %-10s %7d %7s %7s %8s\n' "$name" "$label" "$(($(wc -l <"$out/$label.csv") - 1))" \
+  json=$(/usr/bin/python3 "$score" "$picture" "$out/$label.png")
+  printf '%-30s %-10s %7d %7s %7s %8s\n' "$name" "$label" "$(($(wc -l <"$out/$label.csv") - 1))" \
     "$(field "$json" corr)" "$(field "$json" ssim)" "$(field "$json" lum_mae)"
 }
 
-printf '%-16s %-10s %7s %7s %7s %8s\n' picture build words corr ssim lum_mae
-for picture in "$testdata/coffee.jpg" "$testdata/astronaut.png"; do
-  [ -n "$other" ] && row other "$other" "$picture"
-  row this "$build/src/runeweave" "$picture"
+printf '%-30s %-10s %7s %7s %7s %8s\n' picture build words corr ssim lum_mae
+# Words of 16 to 40 points need a result of a few thousand pixels to draw a picture: the
+# small pictures are scored at their own size and enlarged four times.
+for picture_size in coffee.jpg:10 astronaut.png:10 coffee.jpg:40 astronaut.png:40 \
+  coffee_3000x2000.jpg:10; do
+  picture=$testdata/${picture_size%:*} size=${picture_size#*:}
+  [ -n "$other" ] && row other "$other" "$picture" "$size"
+  row this "$build/src/runeweave" "$picture" "$size"
 done

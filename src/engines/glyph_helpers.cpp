@@ -94,15 +94,27 @@ void DrawRotatedText(Bitmap32& raster, TextRenderer& text, const FontSpec& font,
   text.drawRotated(raster, f, at.x, at.y, s, angle, highQuality, color);
 }
 
+namespace {
+
+// The line at a position of the length order; positions outside 1..last fall back to line 0,
+// as a text of one line has no ordered positions.
+const std::u32string& lineAtPosition(const std::vector<std::u32string>& lines,
+                                     const std::vector<int>& linesByLength, int position) {
+  const int last = static_cast<int>(lines.size()) - 1;
+  const bool indexed = position >= 1 && position < static_cast<int>(linesByLength.size());
+  const int index = indexed ? linesByLength[position] : 0;
+  return lines[static_cast<std::size_t>(std::clamp(index, 0, last))];
+}
+
+}  // namespace
+
 std::u32string PickWordByWidth(const std::vector<std::u32string>& lines,
                                const std::vector<int>& linesByLength, int targetWidth,
                                TextRenderer& text, const FontSpec& font, RandomGenerator& random) {
   const int last = static_cast<int>(lines.size()) - 1;
   if (last < 0) return {};
   auto lineAt = [&](int position) -> const std::u32string& {
-    const bool indexed = position >= 1 && position < static_cast<int>(linesByLength.size());
-    const int index = indexed ? linesByLength[position] : 0;
-    return lines[static_cast<std::size_t>(std::clamp(index, 0, last))];
+    return lineAtPosition(lines, linesByLength, position);
   };
   int p = 1;
   int width = 0;
@@ -116,6 +128,32 @@ std::u32string PickWordByWidth(const std::vector<std::u32string>& lines,
   // Short texts can push the position out of 1..last; a word must still come back.
   q = std::clamp(q, std::min(1, last), last);
   return lineAt(q);
+}
+
+std::u32string PickWordWithin(const std::vector<std::u32string>& lines,
+                              const std::vector<int>& linesByLength, int maxWidth,
+                              TextRenderer& text, const FontSpec& font, RandomGenerator& random) {
+  const int last = static_cast<int>(lines.size()) - 1;
+  if (last < 0 || maxWidth <= 0) return {};
+  const int first = std::min(1, last);
+  auto fits = [&](int position) {
+    return text.textWidth(font, lineAtPosition(lines, linesByLength, position)) <= maxWidth;
+  };
+  // The length order is by characters, so widths grow with the position only roughly; the
+  // search finds a fitting position near the widest, and the pick is checked again.
+  if (!fits(first)) return {};
+  int low = first, high = last;
+  while (low < high) {
+    const int middle = low + (high - low + 1) / 2;
+    if (fits(middle)) {
+      low = middle;
+    } else {
+      high = middle - 1;
+    }
+  }
+  const int spread = std::min(8, low - first + 1);
+  const int pick = low - random(spread);
+  return lineAtPosition(lines, linesByLength, fits(pick) ? pick : low);
 }
 
 GlyphZones GlyphZoneSignature(const Bitmap32& glyph) {

@@ -63,6 +63,12 @@ std::u32string PickWordByWidth(const std::vector<std::u32string>& lines,
                                const std::vector<int>& linesByLength, int targetWidth,
                                TextRenderer& text, const FontSpec& font, RandomGenerator& random);
 
+// A word no wider than `maxWidth`: one of the widest that fit, in the order of
+// `linesByLength`; empty when even the shortest is too wide.
+std::u32string PickWordWithin(const std::vector<std::u32string>& lines,
+                              const std::vector<int>& linesByLength, int maxWidth,
+                              TextRenderer& text, const FontSpec& font, RandomGenerator& random);
+
 using GlyphZones = std::array<std::uint16_t, 9>;
 // Mean brightness 0..255 of each zone of a glyph cell in a 3 x 3 grid of zones: columns 0-2,
 // 3-5, 6+ and rows 0-5, 6-10, 11+ of a 9 x 17 cell, in proportion for other cell sizes.

@@ -81,25 +81,6 @@ void StampGlyph(int x, int y, int grey, Bitmap32& target, const Bitmap32& glyph)
   }
 }
 
-int DarkRunLength(const Bitmap32& raster, int x, int y, int threshold, int rowHeight) {
-  if (raster.empty()) return 0;
-  const int h = raster.height();
-  const int w = raster.width();
-  const int row1 = std::clamp(y, 0, h - 1);
-  const int row2 = std::clamp(std::min(y + rowHeight, h - 1), 0, h - 1);
-  const int row3 = std::clamp(Round((y + row2) / 2.0), 0, h - 1);
-  int count = 0;
-  for (int col = x + 2;; ++col) {
-    const int c = std::max(0, col > w - 2 ? w - 1 : col);
-    ++count;
-    const bool dark = blueOf(raster.pixel(c, row1)) <= threshold &&
-                      blueOf(raster.pixel(c, row2)) <= threshold &&
-                      blueOf(raster.pixel(c, row3)) <= threshold;
-    if (!dark || c == w - 1) break;
-  }
-  return count;
-}
-
 std::array<int, 9> EmbossKernel(int a) { return {-a, 0, a, -a, a, a, -a, 0, a}; }
 
 }  // namespace rw

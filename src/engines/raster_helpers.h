@@ -1,5 +1,5 @@
 // Raster operations shared by the art engines: sampling the colour map under a character
-// cell, free-space fitting, stamping glyphs, dark runs and the emboss kernel.
+// cell, free-space fitting, stamping glyphs and the emboss kernel.
 #pragma once
 
 #include <array>
@@ -32,9 +32,6 @@ int DynamicFitSize(const Bitmap32& result, const GlyphInkTable& ink, const FitIn
 
 // Copies every non-white pixel of `glyph` into `target` at (x, y) as a flat grey, alpha 0.
 void StampGlyph(int x, int y, int grey, Bitmap32& target, const Bitmap32& glyph);
-
-// Length of the dark run to the right of x on three rows spread over `rowHeight` pixels.
-int DarkRunLength(const Bitmap32& raster, int x, int y, int threshold, int rowHeight);
 
 // The 3 x 3 emboss filter of strength a, row by row, divisor 1.
 std::array<int, 9> EmbossKernel(int a);

@@ -13,6 +13,7 @@
 #include "engines/glyph_helpers.h"
 #include "engines/raster_helpers.h"
 #include "engines/tone_map.h"
+#include "engines/word_room.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
 #include "platform/resample.h"
@@ -93,12 +94,46 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
     out.completed = true;
     return out;
   }
-  // The dark runs are measured over rows spread by ArtFont's own height, whatever the size
-  // of the word.
-  const int runRows = text.textHeight(in.artFont);
   FontSpec font = in.artFont;
   font.size = s.BaseFontSize;
   const Color32 ink = ColorToColor32(in.artFont.color);
+  WordRoom room(toneMap, level);
+  // Where a dark area is too small for a word of its darkness, smaller words fill it, down
+  // to half the base size: the outlines of the picture's shapes come out in small words.
+  const int smallestSize = std::max(6, s.BaseFontSize / 2);
+
+  // The word at (px, py) in the largest size from `size` down that leaves room for one,
+  // with a gap of a quarter of its height after it.
+  auto writeFittingWord = [&](int px, int py, int size) -> bool {
+    for (;;) {
+      font.size = size;
+      const int h = std::max(1, text.textHeight(font));
+      const int gap = std::max(1, h / 4);
+      const int usable = room.widthAt(px, py, h) - gap;
+      // A room too short for a real word at this size takes a smaller size first; single
+      // letters scattered over the dark areas would not read as words.
+      const bool roomForAWord = usable >= (size > smallestSize ? 3 * h : 1);
+      std::u32string word;
+      if (roomForAWord) {
+        word = PickWordByWidth(in.lines, in.linesByLength, usable, text, font, random);
+        if (text.textWidth(font, word) > usable) {
+          word = PickWordWithin(in.lines, in.linesByLength, usable, text, font, random);
+        }
+      }
+      if (!word.empty()) {
+        const int right = px + text.textWidth(font, word) + gap;
+        text.drawAntialiased(result, font, px, py, word, ink);
+        paintWhite(toneMap, px, py, right, py + h);
+        room.cover(px, py, right, py + h);
+        placed.RecordPlaced(px, py, in.charAngle, word, size, in.artFont.color);
+        ++out.words;
+        out.faces.push_back(font.face);
+        return true;
+      }
+      if (size <= smallestSize) return false;
+      size = std::max(smallestSize, size * 4 / 5);
+    }
+  };
 
   auto placeWordAt = [&](int x, int y) {
     const int v = blueOf(toneMap.pixel(x, y));
@@ -112,14 +147,12 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
     const int h = std::max(1, text.textHeight(font));
     const int px = std::min(width - 1, h / 2 + std::max(x, h) - random(h));
     const int py = std::min(height - 1, h / 2 + std::max(y, h) - random(h));
-    const int runLength = DarkRunLength(toneMap, px, py, level, runRows);
-    const std::u32string word =
-        PickWordByWidth(in.lines, in.linesByLength, runLength, text, font, random);
-    text.drawAntialiased(result, font, px, py, word, ink);
-    paintWhite(toneMap, px, py, px + runLength, py + h);
-    placed.RecordPlaced(px, py, in.charAngle, word, size, in.artFont.color);
-    ++out.words;
-    out.faces.push_back(font.face);
+    // The jitter can reach into a word of the rows above; the word then starts below it.
+    const int top = room.firstFreeRow(px, py);
+    if (top - py <= h && writeFittingWord(px, top, size)) return;
+    // Where the jittered place has no room, the dark grid point itself may; it keeps the
+    // same distance from the left and top edges.
+    writeFittingWord(std::max(x, h / 2 + 1), std::max(y, h / 2 + 1), size);
   };
 
   for (int y = step; y < height - 2 * step; y += step) {

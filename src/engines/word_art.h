@@ -1,6 +1,6 @@
 // Word art: the picture rebuilt from whole words of the text (one word per line). Dark grid
 // points of a grey tone map receive words whose size grows with the darkness and whose
-// length fits the dark run to their right; light parts stay empty.
+// box fits the dark room to their right that no earlier word covers; light parts stay empty.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +69,9 @@ struct WordArtOutcome {
   std::vector<std::string> faces;
 };
 
-// The engine proper. `toneMap` (result size, grey) doubles as the occupancy map: the area
-// of every word written is painted white in it.
+// The engine proper. `toneMap` (result size, grey): the box of every word written (its
+// width and a gap, by its text height) is painted white in it, so no later grid point
+// inside qualifies, and no later word reaches into it.
 WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtInputs& in,
                              PlacedList& placed, RandomGenerator& random, TextRenderer& text,
                              RunContext& run);

@@ -346,54 +346,6 @@ TEST(StampGlyph, SkipsPixelsOutsideTheTarget) {
   EXPECT_EQ(untouched, Bitmap32(8, 8, kWhite));
 }
 
-// ---- DarkRunLength --------------------------------------------------------------------
-
-TEST(DarkRunLength, CountsDarkColumnsFromXPlusTwoIncludingTheOneThatEndsTheRun) {
-  Bitmap32 raster(100, 100, kWhite);
-  for (int y = 0; y < 100; ++y) {
-    for (int x = 10; x < 30; ++x) raster.setPixel(x, y, 0xFF000000u);
-  }
-  EXPECT_EQ(DarkRunLength(raster, 8, 10, 100, 20), 21);  // columns 10..29 and 30
-  EXPECT_EQ(DarkRunLength(raster, 20, 10, 100, 20), 9);   // columns 22..29 and 30
-  EXPECT_EQ(DarkRunLength(raster, 40, 10, 100, 20), 1);   // light at once
-  EXPECT_EQ(DarkRunLength(raster, 7, 10, 100, 20), 1);    // column 9 is light
-}
-
-TEST(DarkRunLength, ThresholdIsInclusiveOnTheBlueComponent) {
-  Bitmap32 raster(50, 20, kWhite);
-  for (int y = 0; y < 20; ++y) {
-    for (int x = 0; x < 10; ++x) raster.setPixel(x, y, 0xFFFFFF80u);  // light but blue 128
-  }
-  EXPECT_EQ(DarkRunLength(raster, 0, 0, 128, 10), 9);  // columns 2..9, then 10
-  EXPECT_EQ(DarkRunLength(raster, 0, 0, 127, 10), 1);
-}
-
-TEST(DarkRunLength, LooksAtThreeRows) {
-  // Rows y, min(y + h, height - 1) and Round((y + that) / 2).
-  struct Case {
-    int y, h;
-    int lightRow;
-    bool breaks;
-  };
-  for (const Case c : {Case{10, 20, 10, true}, Case{10, 20, 30, true}, Case{10, 20, 20, true},
-                       Case{10, 20, 21, false}, Case{10, 20, 11, false}, Case{90, 20, 99, true},
-                       Case{90, 20, 94, true},    // Round(94.5) = 94
-                       Case{90, 20, 95, false}, Case{91, 20, 95, true}}) {
-    Bitmap32 raster(100, 100, 0xFF000000u);
-    raster.setPixel(15, c.lightRow, kWhite);
-    const int run = DarkRunLength(raster, 8, c.y, 50, c.h);
-    EXPECT_EQ(run, c.breaks ? 6 : 90) << "y " << c.y << " light row " << c.lightRow;
-  }
-}
-
-TEST(DarkRunLength, StopsAtTheLastColumn) {
-  const Bitmap32 dark(40, 40, 0xFF000000u);
-  EXPECT_EQ(DarkRunLength(dark, 0, 0, 50, 10), 38);   // columns 2..39
-  EXPECT_EQ(DarkRunLength(dark, 37, 0, 50, 10), 1);   // column 39 only
-  EXPECT_EQ(DarkRunLength(dark, 100, 0, 50, 10), 1);  // beyond: the last column stands in
-  EXPECT_EQ(DarkRunLength(Bitmap32(), 0, 0, 50, 10), 0);
-}
-
 // ---- EmbossKernel ---------------------------------------------------------------------
 
 TEST(EmbossKernel, IsTheThreeByThreeFilterOfStrengthA) {

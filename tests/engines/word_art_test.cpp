@@ -176,8 +176,9 @@ class WordArtTest : public test::HomeTest {
 };
 
 TEST_F(WordArtTest, ThresholdDecidesWhichGreyLevelsReceiveWords) {
-  // Top half grey 200, bottom half grey 10; the word size tells the level it was placed on:
-  // Round((2.5 - v * 2.3 / 255) * 16) is 11 for 200 and 39 for 10.
+  // Top half grey 200, bottom half grey 10. A word's size grows with the darkness of its
+  // place: Round((2.5 - v * 2.3 / 255) * 16) is 11 for 200 and 39 for 10; where the room is
+  // short it shrinks, down to half the base size.
   Bitmap32 picture(400, 300, grey(200));
   for (int y = 150; y < 300; ++y) {
     for (int x = 0; x < 400; ++x) picture.setPixel(x, y, grey(10));
@@ -185,40 +186,56 @@ TEST_F(WordArtTest, ThresholdDecidesWhichGreyLevelsReceiveWords) {
   usePicture(picture);
   struct Case {
     int threshold;
-    std::set<int> sizes;
+    bool upperWords;
   };
   // 200 qualifies while it is below 255 - ThresholdBar, that is up to ThresholdBar 54.
-  for (const Case& c : {Case{20, {11, 39}}, Case{235, {39}}, Case{54, {11, 39}}, Case{55, {39}}}) {
+  for (const Case& c : {Case{20, true}, Case{235, false}, Case{54, true}, Case{55, false}}) {
     SCOPED_TRACE(c.threshold);
     ws.panel.setValue("ThresholdBar", c.threshold);
     run();
-    EXPECT_EQ(placedSizes(), c.sizes);
+    std::set<int> upper, lower;
+    for (const TPlaced& p : wordPlaced().entries()) {
+      FontSpec f = ws.ArtFont;
+      f.size = p.Size;
+      (p.Y + text.textHeight(f) / 2 < 150 ? upper : lower).insert(p.Size);
+    }
+    EXPECT_EQ(!upper.empty(), c.upperWords);
+    if (!upper.empty()) {
+      EXPECT_LE(*upper.rbegin(), 11);
+      EXPECT_GE(*upper.begin(), 8);
+    }
+    ASSERT_FALSE(lower.empty());
+    EXPECT_EQ(*lower.rbegin(), 39);
+    EXPECT_GE(*lower.begin(), 8);
   }
 }
 
-// Black single pixels on every grid point of a white picture: a word there never covers
-// another grid point (the grid pitch of 32 exceeds the words' height), so the share of
-// points that receive a word is the density's chance.
+// Black squares of 20 x 20 at every third grid point of a white picture, each holding just
+// one grid point and too far from the others for a word to reach them: every point that
+// draws its chance receives a word, so the share of squares with a word is the chance.
 TEST_F(WordArtTest, DensityIsTheChanceOfAWordAtADarkPoint) {
-  Bitmap32 picture(1200, 1200, kWhite);
-  for (int y = 32; y < 1200; y += 32) {
-    for (int x = 32; x < 1200; x += 32) picture.setPixel(x, y, kBlack);
+  Bitmap32 picture(2400, 2400, kWhite);
+  int squares = 0;
+  for (int top = 32; top < 2400 - 64; top += 96) {
+    for (int left = 32; left < 2400 - 64; left += 96) {
+      ++squares;
+      for (int y = top; y < top + 20; ++y) {
+        for (int x = left; x < left + 20; ++x) picture.setPixel(x, y, kBlack);
+      }
+    }
   }
   usePicture(picture);
   ws.panel.setValue("LineDistBar2", 128);  // s = 32
   ws.panel.setValue("FontSizeBar3", 8);    // words of at most 20 points
-  // Rows y = 32 .. 1120 (below 1200 - 64), columns x = 32 .. 1152 (the first at or past
-  // 1200 - 64 is the last).
-  const double points = 35.0 * 36.0;
   struct Case {
     int density;
     double low, high;
   };
-  for (const Case c : {Case{10, 0.03, 0.07}, Case{100, 0.45, 0.55}}) {
+  for (const Case c : {Case{10, 0.025, 0.08}, Case{100, 0.42, 0.58}}) {
     SCOPED_TRACE(c.density);
     ws.panel.setValue("DensityBar", c.density);
     const WordRun r = run();
-    const double share = r.words / points;
+    const double share = static_cast<double>(r.words) / squares;
     EXPECT_GE(share, c.low);
     EXPECT_LE(share, c.high);
     EXPECT_EQ(ws.placed.PlacedCount(), 0u);  // the working list went to the result
@@ -226,6 +243,39 @@ TEST_F(WordArtTest, DensityIsTheChanceOfAWordAtADarkPoint) {
   EXPECT_EQ(WordArtSettings{.Density = 10}.chance(), 5);
   EXPECT_EQ(WordArtSettings{.Density = 100}.chance(), 50);
   EXPECT_EQ(WordArtSettings{.Density = 11}.chance(), 6);  // 5.5 rounds to even
+}
+
+// Words mark the box they cover: on a photo-like picture no two words overlap, every word
+// lies inside the picture, and no ink reaches the light half.
+TEST_F(WordArtTest, WordsCoverTheirOwnBoxesOnTheDarkPartOnly) {
+  Bitmap32 picture(480, 360, kWhite);
+  for (int y = 0; y < 360; ++y) {
+    for (int x = 0; x < 240; ++x) picture.setPixel(x, y, grey(static_cast<unsigned>((x + y) % 120)));
+  }
+  usePicture(picture);
+  ws.panel.setValue("FontChangeBar2", 10);
+  ws.panel.setValue("DensityBar", 100);
+  const WordRun r = run();
+  ASSERT_GT(r.words, 40);
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes;
+  for (const TPlaced& p : wordPlaced().entries()) {
+    FontSpec f = ws.ArtFont;
+    f.size = p.Size;
+    const Box b{p.X, p.Y, p.X + text.textWidth(f, p.Text), p.Y + text.textHeight(f)};
+    EXPECT_LE(b.x1, 240 + 1) << "word reaches the light half at " << p.X << "," << p.Y;
+    EXPECT_LE(b.y1, 360);
+    for (const Box& o : boxes) {
+      const bool apart = b.x1 <= o.x0 || o.x1 <= b.x0 || b.y1 <= o.y0 || o.y1 <= b.y0;
+      EXPECT_TRUE(apart) << "words overlap at " << p.X << "," << p.Y;
+    }
+    boxes.push_back(b);
+  }
+  for (int y = 0; y < 360; ++y) {
+    for (int x = 244; x < 480; ++x) ASSERT_EQ(r.picture.pixel(x, y), kWhite) << x << "," << y;
+  }
 }
 
 TEST_F(WordArtTest, WhitePictureGetsNoWords) {
@@ -277,21 +327,24 @@ TEST_F(WordArtTest, WordsNearTheEdgesStartHalfAWordHeightIn) {
   ws.panel.setValue("DensityBar", 100);
   const WordRun r = run();
   ASSERT_GT(r.words, 10);
-  int nearLeft = 0;
+  int nearLeft = 0, fullSize = 0;
   for (const TPlaced& p : wordPlaced().entries()) {
+    // The edge distance follows the height of the darkness's size, 40 points for black.
     FontSpec f = ws.ArtFont;
-    f.size = p.Size;
+    f.size = 40;
     const int h = text.textHeight(f);
     EXPECT_GE(p.X, h / 2 + 1) << p.X << "," << p.Y;
     EXPECT_GE(p.Y, h / 2 + 1) << p.X << "," << p.Y;
     EXPECT_LE(p.X, 299);
     EXPECT_LE(p.Y, 259);
     nearLeft += p.X <= h / 2 + h;
-    EXPECT_EQ(p.Size, 40);  // black: 2.5 x 16
+    EXPECT_LE(p.Size, 40);  // black: 2.5 x 16, smaller where the room is short
+    fullSize += p.Size == 40;
     EXPECT_EQ(p.Angle, 0);
     EXPECT_EQ(p.Color, ws.ArtFont.color);
   }
   EXPECT_GT(nearLeft, 0);
+  EXPECT_GT(fullSize, 0);
 }
 
 TEST_F(WordArtTest, NeedsAtLeast65Lines) {
