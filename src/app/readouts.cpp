@@ -70,9 +70,6 @@ constexpr ReadoutDef kReadouts[] = {
 };
 // clang-format on
 
-constexpr const char* kMonths[12] = {"January", "February", "March",     "April",
-                                     "May",     "June",     "July",      "August",
-                                     "September", "October", "November", "December"};
 
 }  // namespace
 
@@ -158,9 +155,9 @@ int estimatedCharsPerLine(int sizeBar2, int sourceWidth, int fontSizeBar2) {
   return Round(static_cast<float>(sizeBar2 / 10.0 * sourceWidth / fontSizeBar2));
 }
 
-std::string DatePanelText(int day, int month, int year, int hour, int minute) {
-  const char* name = (month >= 1 && month <= 12) ? kMonths[month - 1] : "";
-  return formatted(" %d %s %04d   %02d:%02d", day, name, year, hour, minute);
+std::string DatePanelText(int day, std::string_view monthName, int year, int hour, int minute) {
+  return formatted(" %d %s %04d   %02d:%02d", day, std::string(monthName).c_str(), year, hour,
+                   minute);
 }
 
 int DatePanelWidth(std::string_view text) {

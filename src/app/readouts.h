@@ -74,8 +74,8 @@ std::string MosaicSizeEstimate(int sizeBar, int sourceWidth, int sourceHeight, i
 // Round(single(sizeBar2 / 10 * sourceWidth / fontSizeBar2)).
 int estimatedCharsPerLine(int sizeBar2, int sourceWidth, int fontSizeBar2);
 
-// " d mmmm yyyy   hh:mm" (English month names).
-std::string DatePanelText(int day, int month, int year, int hour, int minute);
+// " d mmmm yyyy   hh:mm", with the month's full name in the language shown.
+std::string DatePanelText(int day, std::string_view monthName, int year, int hour, int minute);
 // Round(characters * 5.75) pixels.
 int DatePanelWidth(std::string_view text);
 // " used / available MB".

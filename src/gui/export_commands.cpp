@@ -27,13 +27,6 @@ namespace {
 // tools panels make none.
 constexpr int kArtNames[] = {151, 152, 98, 114, 115, 36};
 
-constexpr const char* kSaveFileTitle = "Save file";
-constexpr const char* kPdfFilter = "Portable Document File (*.pdf)";
-constexpr const char* kMetafileFilter = "Windows enhanced metafiles (*.emf)";
-constexpr const char* kSvgFilter = "Scalable vector graphics (*.svg)";
-constexpr const char* kSvgProgressTitle = "Save as SVG (.svg)";
-constexpr const char* kNothingToPrint =
-    "There is nothing to print on this page yet; start its engine first.";
 
 }  // namespace
 
@@ -65,16 +58,16 @@ bool ExportCommands::confirmExport(int question) {
 
 void ExportCommands::SaveAsMetaFile() {
   if (w_.engineBusy()) return;
-  const QString path = choosePath_(kSaveFileTitle, qs(w_.workspace().folders.DocumentsFolder),
-                                   QString(kMetafileFilter) + ";;" + text(txt::AllFilesFilter));
+  const QString path = choosePath_(text(txt::SaveFileTitle), qs(w_.workspace().folders.DocumentsFolder),
+                                   text(txt::MetafileFilter) + ";;" + text(txt::AllFilesFilter));
   if (path.isEmpty() || !confirmExport(52)) return;
   saveMetafile(path);
 }
 
 void ExportCommands::SaveAsSvg() {
   if (w_.engineBusy()) return;
-  const QString path = choosePath_(kSaveFileTitle, qs(w_.workspace().folders.DocumentsFolder),
-                                   QString(kSvgFilter) + ";;" + text(txt::AllFilesFilter));
+  const QString path = choosePath_(text(txt::SaveFileTitle), qs(w_.workspace().folders.DocumentsFolder),
+                                   text(txt::SvgFilter) + ";;" + text(txt::AllFilesFilter));
   if (path.isEmpty()) return;
   saveSvg(path);
 }
@@ -107,8 +100,8 @@ void ExportCommands::SaveAsPDFFile() {
 
 void ExportCommands::onDivisionsChosen(bool ok) {
   if (!ok || w_.engineBusy()) return;
-  const QString path = choosePath_(kSaveFileTitle, qs(w_.workspace().folders.DocumentsFolder),
-                                   QString(kPdfFilter) + ";;" + text(txt::AllFilesFilter));
+  const QString path = choosePath_(text(txt::SaveFileTitle), qs(w_.workspace().folders.DocumentsFolder),
+                                   text(txt::PdfFilter) + ";;" + text(txt::AllFilesFilter));
   if (!path.isEmpty()) savePdf(path);
 }
 
@@ -135,7 +128,7 @@ bool ExportCommands::runExport(Kind kind, const QString& chosen) {
       write = [](const Workspace& ws, int w, int h, const std::string& c, RunContext* r) {
         return rw::SaveAsSvg(ws, w, h, c, r);
       };
-      title = kSvgProgressTitle;
+      title = text(txt::SaveAsSvg);
       break;
   }
   // The exports cut the active result's picture.
@@ -179,7 +172,7 @@ void ExportCommands::PrintBitmap() {
   if (w_.engineBusy()) return;
   const QImage picture = w_.workspace().ResultMade ? activePicture() : QImage();
   if (picture.width() < 1) {
-    w_.notice(kNothingToPrint);
+    w_.notice(text(txt::NothingToPrint));
     return;
   }
   if (!print_) {

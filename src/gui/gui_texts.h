@@ -67,6 +67,21 @@ inline constexpr int FontHint = 346;
 inline constexpr int ColourHint = 347;
 inline constexpr int EmptyViewer = 348;
 inline constexpr int Cancelled = 349;
+inline constexpr int Locale = 351;  // the language's locale name: Qt's own texts and dates
+inline constexpr int SaveAsSvg = 352;
+inline constexpr int SaveMaskTitle = 353;
+inline constexpr int MaskName = 354;
+inline constexpr int FilterItemsFirst = 357;  // 357..361
+inline constexpr int SaveFileTitle = 362;
+inline constexpr int OpenFileTitle = 363;
+inline constexpr int PdfFilter = 364;
+inline constexpr int MetafileFilter = 365;
+inline constexpr int SvgFilter = 366;
+inline constexpr int NothingToPrint = 367;
+inline constexpr int MovieFilter = 368;
+inline constexpr int SavePictureFiltersFirst = 369;  // 369..372: JPEG, BMP, PNG, TIFF
+inline constexpr int AlreadyExists = 373;
+inline constexpr int Reload = 374;
 
 // PopupTexts entries.
 inline constexpr int PopupCancelEntry = 0;

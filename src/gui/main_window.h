@@ -29,6 +29,7 @@ class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSlider;
+class QTranslator;
 class QStackedWidget;
 class QTabWidget;
 class QThread;
@@ -175,6 +176,9 @@ class MainWindow : public QMainWindow {
 
   // --- Language, skin, about ----------------------------------------------------------
   void LoadLanguageFile();
+  // Qt's own texts (file dialogs, standard buttons) in the language of `locale` ("de"),
+  // from Qt's translations where the system has them; English otherwise.
+  void useQtTranslations(const QString& locale);
   void ReloadLanguage(int index);
   QMenu* languageMenu() const { return languageMenu_; }
   const std::string& languageName() const { return LanguageName_; }
@@ -269,6 +273,7 @@ class MainWindow : public QMainWindow {
   bool PanelWindowOpen_ = false;
   bool Activated_ = false;
   std::string LanguageName_ = "English";
+  QTranslator* qtTranslator_ = nullptr;
   std::vector<std::string> languageNames_;
   int SkinNumber_ = kDefaultSkin;
   float FitScale_ = 0.0f;

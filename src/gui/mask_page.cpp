@@ -96,7 +96,8 @@ bool MaskPage::openMask(const QString& path) {
 void MaskPage::askAndSaveMask() {
   if (!mayChange()) return;
   bool ok = false;
-  const QString name = QInputDialog::getText(&window_, "Save smart mask", "Mask name",
+  const QString name = QInputDialog::getText(&window_, window_.text(txt::SaveMaskTitle),
+                                             window_.text(txt::MaskName),
                                              QLineEdit::Normal, "MySmartMask", &ok);
   if (ok) saveMask(name);
 }

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDockWidget>
@@ -21,7 +22,9 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -42,6 +45,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -126,7 +130,7 @@ void MainWindow::buildMenus() {
   item(file, "Save1", 136, &MainWindow::saveResult, QKeySequence::Save);
   item(file, "Saveasmetafile1", 52, [this] { exports_->SaveAsMetaFile(); });
   item(file, "SaveasPDF1", 101, [this] { exports_->SaveAsPDFFile(); });
-  QAction* svg = file->addAction(QStringLiteral("Save as SVG (.svg)"));  // no language text yet
+  QAction* svg = file->addAction(QString());
   svg->setObjectName("SaveasSVG1");
   connect(svg, &QAction::triggered, this, [this] { exports_->SaveAsSvg(); });
   item(file, "Savetext1", 139, [this] { saveTextResult(false); });
@@ -202,6 +206,23 @@ void MainWindow::buildLanguageMenu() {
 
 // --- Captions ----------------------------------------------------------------------------
 
+void MainWindow::useQtTranslations(const QString& locale) {
+  if (qtTranslator_ != nullptr) {
+    QCoreApplication::removeTranslator(qtTranslator_);
+    delete qtTranslator_;
+    qtTranslator_ = nullptr;
+  }
+  QLocale::setDefault(locale.isEmpty() ? QLocale::system() : QLocale(locale));
+  if (locale.isEmpty() || locale == "en") return;
+  auto* translator = new QTranslator(this);
+  if (!translator->load("qtbase_" + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return;
+  }
+  QCoreApplication::installTranslator(translator);
+  qtTranslator_ = translator;
+}
+
 void MainWindow::LoadLanguageFile() {
   const LoadedLanguage lang =
       rw::LoadLanguageFile(languageFilePath(ws_.folders.LanguagesFolder, LanguageName_));
@@ -212,6 +233,12 @@ void MainWindow::LoadLanguageFile() {
   QStringList items;
   for (int n = txt::MatchItemsFirst; n < txt::MatchItemsFirst + 4; ++n) items << text(n);
   view_->setListItems("MatchBox", items);
+  QStringList filters;
+  for (int n = txt::FilterItemsFirst; n < txt::FilterItemsFirst + 5; ++n) filters << text(n);
+  view_->setListItems("FilterBox", filters);  // keeps the chosen filter
+  if (QAction* svg = action("SaveasSVG1")) svg->setText(text(txt::SaveAsSvg));
+  if (auto* reload = findChild<QPushButton*>("ReloadBtn")) reload->setText(text(txt::Reload));
+  useQtTranslations(text(txt::Locale));
   ws_.panel.setValue("MatchBox", 0);
   hideMaskTab();
   ws_.panel.setText("ASCIIText", ws_.LanguageText[178]);

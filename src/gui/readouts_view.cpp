@@ -23,6 +23,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -203,7 +204,9 @@ void MainWindow::hideMaskTab() {
 
 void MainWindow::ShowDate() {
   const QDateTime now = QDateTime::currentDateTime();
-  const std::string date = DatePanelText(now.date().day(), now.date().month(), now.date().year(),
+  // The month's name in the language shown, which sets the default locale.
+  const QString month = QLocale().monthName(now.date().month(), QLocale::LongFormat);
+  const std::string date = DatePanelText(now.date().day(), ss(month), now.date().year(),
                                          now.time().hour(), now.time().minute());
   const int width = DatePanelWidth(date);
   const QString shown = qs(date);

@@ -110,16 +110,9 @@ bool MainWindow::savePicture(const QString& path) {
 
 namespace {
 
-struct SaveFilter {
-  const char* text;
-  PictureFormat format;
-};
-constexpr SaveFilter kSaveFilters[] = {
-    {"Jpg files (*.jpg)", PictureFormat::Jpeg},
-    {"Bitmaps (*.bmp)", PictureFormat::Bmp},
-    {"Portable Network Graphics (*.png)", PictureFormat::Png},
-    {"Tagged Image File Format (*.tiff)", PictureFormat::Tiff},
-};
+// In the order of their language texts.
+constexpr PictureFormat kSaveFormats[] = {PictureFormat::Jpeg, PictureFormat::Bmp,
+                                          PictureFormat::Png, PictureFormat::Tiff};
 
 }  // namespace
 
@@ -127,18 +120,19 @@ void MainWindow::saveResult() {
   if (engineBusy()) return;
   if (visibleResult().empty()) return showError(text(txt::NoResult));  // before asking a name
   QStringList filters;
-  for (const SaveFilter& f : kSaveFilters) filters << f.text;
+  for (int i = 0; i < static_cast<int>(std::size(kSaveFormats)); ++i) {
+    filters << text(txt::SavePictureFiltersFirst + i);
+  }
   // The dialog keeps the filter chosen last.
   QString selected = filters.value(saveFilterIndex_, filters.first());
   const QString path = QFileDialog::getSaveFileName(
-      this, "Save file", qs(ws_.folders.PicturesFolder), filters.join(";;"), &selected);
+      this, text(txt::SaveFileTitle), qs(ws_.folders.PicturesFolder), filters.join(";;"), &selected);
   if (path.isEmpty()) return;
   saveFilterIndex_ = std::max<qsizetype>(0, filters.indexOf(selected));
-  const QString target = qs(pathForSaveFilter(ss(path), kSaveFilters[saveFilterIndex_].format));
+  const QString target = qs(pathForSaveFilter(ss(path), kSaveFormats[saveFilterIndex_]));
   // The dialog asked about the name as typed; with the extension added it is another file.
   if (target != path && QFileInfo::exists(target) &&
-      !confirm(QString("%1 already exists.\nDo you want to replace it?")
-                   .arg(QFileInfo(target).fileName()))) {
+      !confirm(QFileInfo(target).fileName() + " " + text(txt::AlreadyExists))) {
     return;
   }
   savePicture(target);

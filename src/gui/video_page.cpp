@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "gui/gui_texts.h"
 #include "gui/main_window.h"
 #include "gui/movie_player.h"
 #include "gui/panel_view.h"
@@ -86,7 +87,7 @@ void VideoPage::buildPanelExtras() {
   fxList_->setRootIsDecorated(false);
   fxList_->setHeaderLabels({"#", "Frame", "Size", "Angle", "Rand"});
   fxList_->setMinimumHeight(120);
-  reload_ = new QPushButton(QStringLiteral("Reload"));  // no language text of its own
+  reload_ = new QPushButton(window_.text(txt::Reload));
   reload_->setObjectName("ReloadBtn");
   reload_->setEnabled(false);
   connect(reload_, &QPushButton::clicked, this, &VideoPage::reloadFxFile);
@@ -108,16 +109,18 @@ QString VideoPage::askFile(FileQuestion question) {
   switch (question) {
     case FileQuestion::OpenMovie:
       return QFileDialog::getOpenFileName(
-          &window_, "Open file", documents,
+          &window_, window_.text(txt::OpenFileTitle), documents,
           "All (*.avi *.wmv *.mov *.mp4 *.mkv *.webm);;Windows movie (*.avi);;"
           "Windows Media Video (*.wmv);;Quicktime movies (*.mov);;MPEG-4 (*.mp4);;"
           "Matroska (*.mkv);;WebM (*.webm);;All files (*)");
     case FileQuestion::OpenFx:
-      return QFileDialog::getOpenFileName(&window_, "Open file", documents,
-                                          "Text files (*.txt);;All files (*)");
+      return QFileDialog::getOpenFileName(
+          &window_, window_.text(txt::OpenFileTitle), documents,
+          window_.text(txt::TextFilter) + ";;" + window_.text(txt::AllFilesFilter));
     case FileQuestion::SaveMovie:
-      return QFileDialog::getSaveFileName(&window_, "Save file", documents,
-                                          "Movie files (*.avi *.wmv *.mpeg *.mpg);;All files (*)");
+      return QFileDialog::getSaveFileName(
+          &window_, window_.text(txt::SaveFileTitle), documents,
+          window_.text(txt::MovieFilter) + ";;" + window_.text(txt::AllFilesFilter));
   }
   return {};
 }

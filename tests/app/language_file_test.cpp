@@ -119,11 +119,12 @@ TEST(LanguageSectionTest, NumbersBelongToOneSection) {
   EXPECT_EQ(languageSectionOf(270), "temporary");
   EXPECT_EQ(languageSectionOf(350), "temporary");
   EXPECT_EQ(languageSectionOf(0), "");
-  EXPECT_EQ(languageSectionOf(351), "");
+  EXPECT_EQ(languageSectionOf(374), "temporary");
+  EXPECT_EQ(languageSectionOf(375), "");
   EXPECT_EQ(numberedCaption(12, "Default"), "12.  Default");
 }
 
-// The shipped languages give every one of the 350 texts, so no caption goes blank.
+// The shipped languages give every one of the texts, so no caption goes blank.
 TEST(ShippedLanguagesTest, EveryTextIsPresent) {
   const std::string folder = test::shippedDataFile("Languages");
   const std::vector<std::string> names = findLanguageNames(folder);

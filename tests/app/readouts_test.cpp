@@ -116,15 +116,16 @@ TEST(ReadoutsTest, MosaicSizeEstimate) {
 }
 
 TEST(ReadoutsTest, StatusBarTexts) {
-  const std::string date = DatePanelText(7, 3, 2025, 9, 5);
+  const std::string date = DatePanelText(7, "March", 2025, 9, 5);
   EXPECT_EQ(date, " 7 March 2025   09:05");
   EXPECT_EQ(DatePanelWidth(date), 121);  // 21 characters
   // A 20-character date text is 115 pixels wide.
-  const std::string twenty = DatePanelText(1, 6, 2024, 12, 30);
+  const std::string twenty = DatePanelText(1, "June", 2024, 12, 30);
   ASSERT_EQ(twenty.size(), 20u);
   EXPECT_EQ(DatePanelWidth(twenty), 115);
   EXPECT_EQ(DatePanelWidth(" 1 M\xC3\xA4rz 2024   12:30"), 115);  // characters, not bytes
-  EXPECT_EQ(DatePanelText(31, 12, 1999, 23, 59), " 31 December 1999   23:59");
+  EXPECT_EQ(DatePanelText(31, "December", 1999, 23, 59), " 31 December 1999   23:59");
+  EXPECT_EQ(DatePanelText(16, "Dezember", 2026, 4, 27), " 16 Dezember 2026   04:27");
   EXPECT_EQ(RamPanelText(120, 7800), " 120 / 7800 MB");
   EXPECT_EQ(FontLabelText("Arial", 24), "Arial 24 pnt");
   EXPECT_EQ(ZoomLabelText(95), "95%");

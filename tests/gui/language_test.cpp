@@ -2,9 +2,12 @@
 // interface section, an empty language folder, and switching languages.
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -118,6 +121,22 @@ class LanguageTest : public QObject {
     // Choosing the mask engine coupled the line distance (16 x 1.6); the new language keeps it.
     QCOMPARE(w->readoutLabel("LineDistLbl")->text(), QString("Zeilenabstand: 26"));
     QVERIFY(w->workspace().InterfaceReady);
+
+    // Captions outside the panels, Qt's own dialog texts and the date follow the language.
+    QCOMPARE(w->action("SaveasSVG1")->text(), QString("Als SVG speichern (.svg)"));
+    auto* filter = qobject_cast<QComboBox*>(w->panelView().widget("FilterBox"));
+    QCOMPARE(filter->itemText(0), QString("Kein Filter"));
+    QCOMPARE(filter->count(), 5);
+    QInputDialog projectName(w.window.get());
+    projectName.show();
+    QStringList buttons;
+    for (const QPushButton* b : projectName.findChildren<QPushButton*>()) buttons << b->text();
+    QVERIFY2(buttons.contains("Abbrechen"), qPrintable(buttons.join(",")));
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Suchen in:"));
+    w->ShowDate();
+    const QString month = QLocale(QLocale::German).monthName(QDate::currentDate().month());
+    QVERIFY2(w->statusBarPanel("DatePanel")->text().contains(month),
+             qPrintable(w->statusBarPanel("DatePanel")->text()));
 
     // The progress window takes the new captions from the next run on.
     QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
