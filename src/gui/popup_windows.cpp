@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/caption_buttons.h"
+
 namespace rw {
 
 namespace {
@@ -30,6 +32,7 @@ TextEditorWindow::TextEditorWindow(const QString& caption, const QString& text,
   setWindowTitle(caption);
   setModal(false);
   resize(clientWidth, clientHeight);
+  removeCaptionButtons(*this, true);
 
   edit_ = new QPlainTextEdit(this);
   edit_->setObjectName("TextEditorEdit");
@@ -69,6 +72,7 @@ AboutWindow::AboutWindow(const QString& caption, const QString& firstLine,
   setWindowTitle(caption);
   setModal(false);
   setFixedSize(kAboutWidth, kAboutHeight);
+  removeCaptionButtons(*this, false);
   setCursor(Qt::PointingHandCursor);
 
   auto* picture = new QLabel(this);

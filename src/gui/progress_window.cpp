@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "gui/caption_buttons.h"
+
 namespace rw {
 
 ProgressWindow::ProgressWindow(const QString& caption, const QString& title,
@@ -18,6 +20,7 @@ ProgressWindow::ProgressWindow(const QString& caption, const QString& title,
   setWindowTitle(caption);
   setModal(false);
   setFixedSize(450, 110);
+  removeCaptionButtons(*this, false);
 
   title_ = new QLabel(title, this);
   title_->setObjectName("ProgressTitle");
