@@ -3,7 +3,9 @@
 # `runeweave word` and scores each result with ../shared/bench/art_score.py ("corr": is the
 # light and dark layout there; "ssim": also the tone; "lum_mae": mean lightness error).
 # Given a second runeweave binary (an older build), scores its results too, side by side.
-# Both runs write the built-in word list, so both take the same words.
+# Both runs write the built-in word list, so both take the same words. A word art's
+# "character" is a word: the score blurs over the text height of the base font (23 pixels
+# at 16 points) rather than a letter's 8 pixels, as a person looks at the art from a distance.
 #
 #   bench/word_art_score.sh [BUILD_DIR] [OTHER_RUNEWEAVE]     (default: build)
 #
@@ -35,7 +37,7 @@ row() {  # row LABEL BINARY PICTURE SIZE_MULTIPLIER
   "$binary" word --seed 1 --picture "$picture" --text "$words" --set "SizeBar3=$size" \
     -o "$out/$label.png" --placed "$out/$label.csv" 2>/dev/null
   local json
-  json=$(/usr/bin/python3 "$score" "$picture" "$out/$label.png")
+  json=$(/usr/bin/python3 "$score" "$picture" "$out/$label.png" --cell-px 23)
   printf '%-30s %-10s %7d %7s %7s %8s\n' "$name" "$label" "$(($(wc -l <"$out/$label.csv") - 1))" \
     "$(field "$json" corr)" "$(field "$json" ssim)" "$(field "$json" lum_mae)"
 }

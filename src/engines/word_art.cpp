@@ -103,12 +103,15 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
   const int smallestSize = std::max(6, s.BaseFontSize / 2);
 
   // The word at (px, py) in the largest size from `size` down that leaves room for one,
-  // with a gap of a quarter of its height after it.
-  auto writeFittingWord = [&](int px, int py, int size) -> bool {
+  // with space around it that grows with the level v: dark areas are packed tight, lighter
+  // ones get more paper between their words, so the words' ink follows the tone.
+  auto writeFittingWord = [&](int px, int py, int size, int v) -> bool {
+    const double lightness = static_cast<double>(v) / std::max(1, level);
     for (;;) {
       font.size = size;
       const int h = std::max(1, text.textHeight(font));
-      const int gap = std::max(1, h / 4);
+      const int gap = std::max(1, Round(h * (0.1 + 0.5 * lightness)));
+      const int below = Round(h * 0.6 * lightness);
       const int usable = room.widthAt(px, py, h) - gap;
       // A room too short for a real word at this size takes a smaller size first; single
       // letters scattered over the dark areas would not read as words.
@@ -124,7 +127,7 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
         const int right = px + text.textWidth(font, word) + gap;
         text.drawAntialiased(result, font, px, py, word, ink);
         paintWhite(toneMap, px, py, right, py + h);
-        room.cover(px, py, right, py + h);
+        room.cover(px, py, right, py + h + below);
         placed.RecordPlaced(px, py, in.charAngle, word, size, in.artFont.color);
         ++out.words;
         out.faces.push_back(font.face);
@@ -149,10 +152,10 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
     const int py = std::min(height - 1, h / 2 + std::max(y, h) - random(h));
     // The jitter can reach into a word of the rows above; the word then starts below it.
     const int top = room.firstFreeRow(px, py);
-    if (top - py <= h && writeFittingWord(px, top, size)) return;
+    if (top - py <= h && writeFittingWord(px, top, size, v)) return;
     // Where the jittered place has no room, the dark grid point itself may; it keeps the
     // same distance from the left and top edges.
-    writeFittingWord(std::max(x, h / 2 + 1), std::max(y, h / 2 + 1), size);
+    writeFittingWord(std::max(x, h / 2 + 1), std::max(y, h / 2 + 1), size, v);
   };
 
   for (int y = step; y < height - 2 * step; y += step) {

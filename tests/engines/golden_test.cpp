@@ -135,7 +135,7 @@ const GoldenCase kGoldenCases[] = {
     {"MosaicSpiral", Engine::TextMosaic, 13, {{"SizeBar", 10}, {"CircBox", 1}}, {"fd4e2052246ba6a0", "a38427016cab51df", "cbf29ce484222325"}},
     {"AsciiCharacters", Engine::Ascii, 21, {{"SizeBar2", 10}}, {"391966841405a39d", "2acd8e7f8d070951", "fd4131fa885cc63e"}},
     {"AsciiBlocks", Engine::Ascii, 22, {{"SizeBar2", 10}, {"BlokBox", 1}}, {"9c5a4ab1194a0d45", "cbf29ce484222325", "0f11e4912ec1ce88"}},
-    {"WordArt", Engine::Word, 31, {{"SizeBar3", 10}}, {"2d4a8de44a39f45d", "9c0d97e7bf174282", "cbf29ce484222325"}},
+    {"WordArt", Engine::Word, 31, {{"SizeBar3", 10}}, {"155908fa1187ab63", "c49d183e56b9826b", "cbf29ce484222325"}},
     {"CrazyCharacters", Engine::Crazy, 51,
      {{"SizeVariationBar", 60}, {"AngleVariationBar", 30}, {"CBShade", 1}, {"TransBar", 40}},
      {"0186c95033f3f0d5", "80617962cf980b96", "cbf29ce484222325"}},
