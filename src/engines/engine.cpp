@@ -48,7 +48,7 @@ std::array kEngines = {
               "sliders; the picture shows the drawing at --set TransBar=N over the\n"
               "picture (0: the drawing alone)",
               nullptr, "crazyimg~.bmp", nullptr, kStartCrazy, kCrazyTitle, false, true, false,
-              Engine::Crazy, &StartCrazyArt},
+              Engine::Crazy, &StartCrazyArt, nullptr, true},
     EngineDef{Engine::Draw, PanelPage::Draw, 5, "draw",
               "draw art: lines drawn over the picture (or its traced outlines) written\n"
               "as the characters whose shapes match them best, on a character grid",

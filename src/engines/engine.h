@@ -39,6 +39,8 @@ struct EngineDef {
   // Why the engine would decline the sources as they stand, asked before any window opens;
   // nullptr when it takes any.
   std::optional<std::string> (*declines)(const Workspace& ws) = nullptr;
+  // Its result is a canvas that every run adds to, not a picture each run makes anew.
+  bool addsToLastResult = false;
 };
 
 std::span<const EngineDef> engineTable();

@@ -86,6 +86,13 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
   }
 
   auto run = std::make_shared<std::optional<Result<EngineRun>>>();
+  // Held aside while the run makes a new one: a run cancelled before its first row gives the
+  // previous result back instead of a blank picture.
+  auto previous = std::make_shared<EngineResult>();
+  if (!def->addsToLastResult) {
+    *previous = std::move(ws_.result(id));
+    ws_.result(id) = EngineResult{};
+  }
   const EngineStart start = def->start;
   // The picture grows in its viewer while the run goes on.
   RasterViewer* viewer = viewers_[def->viewerTab];
@@ -100,7 +107,13 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
       [this, run, start, outputs](GuiRunContext& ctx) {
         run->emplace(startGuarded(start, ws_, ctx, *engineText_, outputs));
       },
-      [this, def, run, outputs] { showEngineRun(*def, std::move(**run), outputs); });
+      [this, def, run, outputs, previous] {
+        const bool cancelledEarly = **run && !(**run)->completed && cancelledBeforeFirstRow_;
+        const bool unmade = !**run || (**run)->declined || cancelledEarly;
+        if (unmade && !def->addsToLastResult) ws_.result(def->id) = std::move(*previous);
+        showEngineRun(*def, std::move(**run), outputs);
+        if (cancelledEarly) statusPanel_->setText(text(txt::Cancelled));  // nothing was drawn
+      });
 }
 
 bool MainWindow::showEngineRun(const EngineDef& def, Result<EngineRun> run,
@@ -150,7 +163,8 @@ bool MainWindow::runInBackground(const QString& title, std::function<void(GuiRun
     if (window) window->gauge()->setValue(std::clamp(position, 0, window->gauge()->maximum()));
   });
   connect(ctx, &GuiRunContext::statusChanged, this, &MainWindow::SetProgressStatus);
-  connect(progress_, &ProgressWindow::cancelRequested, ctx, [ctx] { ctx->cancel(); });
+  cancelledBeforeFirstRow_ = false;
+  connect(progress_, &ProgressWindow::cancelRequested, this, &MainWindow::cancelRun);
   ctx->watchRaster(&ws_.ResultBitmap);
   connect(ctx, &GuiRunContext::previewReady, this, [this](const QImage& preview) {
     if (previewSink_) previewSink_(preview);
@@ -204,7 +218,9 @@ bool MainWindow::startAvailable() const {
 }
 
 void MainWindow::cancelRun() {
-  if (runContext_ != nullptr) runContext_->cancel();
+  if (runContext_ == nullptr) return;
+  if (runContext_->position() == 0) cancelledBeforeFirstRow_ = true;
+  runContext_->cancel();
 }
 
 }  // namespace rw

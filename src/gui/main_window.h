@@ -112,7 +112,7 @@ class MainWindow : public QMainWindow {
   bool runInBackground(const QString& title, std::function<void(GuiRunContext&)> work,
                        std::function<void()> done);
   bool engineBusy() const;
-  void cancelRun();  // Escape in the main window
+  void cancelRun();  // Cancel in the progress window, Escape in the main window
   ProgressWindow* progressWindow() const { return progress_; }
   // Runs on the engine's thread after every row; tests hold a run with it.
   void setRunHook(GuiRunContext::Hook hook) { runHook_ = std::move(hook); }
@@ -347,6 +347,8 @@ class MainWindow : public QMainWindow {
   // The running engine.
   QThread* runThread_ = nullptr;
   GuiRunContext* runContext_ = nullptr;
+  // The user cancelled the run before it reported its first row.
+  bool cancelledBeforeFirstRow_ = false;
   GuiRunContext::Hook runHook_;
   std::function<void(const QImage&)> previewSink_;  // where the running engine's picture shows
   bool previewShown_ = false;

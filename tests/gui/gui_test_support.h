@@ -105,11 +105,12 @@ inline void paintStroke(RasterViewer& view, const std::vector<QPoint>& points,
 // shared with the hook, which may still run after the test has let go of the gate.
 class Gate {
  public:
-  // The hook for MainWindow::setRunHook: stops once, after the first row is reported.
-  GuiRunContext::Hook hook() {
+  // The hook for MainWindow::setRunHook: stops once, after the first row is reported (or,
+  // `beforeFirstRow`, at the run's first call, while it still prepares).
+  GuiRunContext::Hook hook(bool beforeFirstRow = false) {
     std::shared_ptr<State> state = state_;
-    return [state](GuiRunContext& run) {
-      if (run.position() <= 0) return;
+    return [state, beforeFirstRow](GuiRunContext& run) {
+      if ((run.position() <= 0) != beforeFirstRow) return;
       std::unique_lock lock(state->mutex);
       if (state->reached) return;
       state->reached = true;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "gui/qt_util.h"
 #include "gui/raster_viewer.h"
 #include "gui_test_support.h"
 
@@ -112,6 +113,39 @@ class RunsTest : public QObject {
     QVERIFY(!QFileInfo::exists(rowText(w)));     // the row text only after a full run
     QCOMPARE(sizeLabel(w), before);              // nor the statistics
     QVERIFY(!w->engineBusy());
+  }
+
+  void aCancelBeforeTheFirstRowKeepsThePreviousResult() {
+    test::TestWindow w;
+    QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
+    QVERIFY(w->startEngine(Engine::TextMosaic));
+    QVERIFY(finished.wait(60000));
+    const Bitmap32 first = w->workspace().result(Engine::TextMosaic).picture;
+    const std::size_t firstPlaced = w->workspace().result(Engine::TextMosaic).placed.PlacedCount();
+    QVERIFY(!first.empty() && firstPlaced > 0);
+
+    test::Gate gate;
+    w->setRunHook(gate.hook(true));
+    QVERIFY(w->startEngine(Engine::TextMosaic));
+    QTRY_VERIFY_WITH_TIMEOUT(gate.reached(), 30000);
+    w->progressWindow()->cancelButton()->click();
+    gate.release();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.last().at(0).toBool(), false);
+    QVERIFY(w->workspace().result(Engine::TextMosaic).picture == first);
+    QCOMPARE(w->workspace().result(Engine::TextMosaic).placed.PlacedCount(), firstPlaced);
+    QCOMPARE(w->viewer(MosViewerTab)->image(), toQImage(first));
+    QCOMPARE(w->statusBarPanel("StatusPanel")->text(), QString("Cancelled"));
+
+    // A cancel after the first row keeps what was drawn, as before.
+    test::Gate later;
+    w->setRunHook(later.hook());
+    QVERIFY(w->startEngine(Engine::TextMosaic));
+    QTRY_VERIFY_WITH_TIMEOUT(later.reached(), 30000);
+    w->cancelRun();
+    later.release();
+    QVERIFY(finished.wait(60000));
+    QVERIFY(!(w->workspace().result(Engine::TextMosaic).picture == first));
   }
 
   void thePictureGrowsInItsViewerWhileTheRunGoesOn() {
