@@ -8,9 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <new>
 
 #include "platform/dynamic_library.h"
+#include "platform/isolated_call.h"
 #include "platform/svg_raster.h"
 
 namespace rw {
@@ -146,6 +149,46 @@ EmfHeaderView emfHeaderView(const std::uint8_t* p) {
   return v;
 }
 
+// The converters and librsvg trust their input more than a picture reader may (librsvg
+// aborts on some values, libemf2svg resets fontconfig's global state), so they run in a
+// child process that hands the finished picture back.
+constexpr int kDrawingSeconds = 60;
+
+Result<Bitmap32> drawInChild(const std::string& name, const std::function<Result<Bitmap32>()>& draw) {
+  constexpr std::size_t kHeader = 16;  // width and height, then the pixels
+  const std::size_t largest = std::size_t(kMaxMetafileSide) * kMaxMetafileSide * sizeof(Color32);
+  // Only the pages the child writes take memory.
+  SharedMemory shared(kHeader + largest);
+  if (!shared.valid()) return Status::error(failure(name, "not enough memory"));
+  auto* size = static_cast<std::int32_t*>(shared.data());
+  auto* pixels = reinterpret_cast<Color32*>(static_cast<char*>(shared.data()) + kHeader);
+  const Status drawn = runIsolated(
+      [&]() -> Status {
+        Result<Bitmap32> picture = draw();
+        if (!picture) return picture.status();
+        size[0] = picture->width();
+        size[1] = picture->height();
+        std::memcpy(pixels, picture->data(), picture->pixelCount() * sizeof(Color32));
+        return Status::ok();
+      },
+      kDrawingSeconds, failure(name, "the metafile converter"));
+  if (!drawn) return drawn;
+  if (size[0] < 1 || size[1] < 1 || size[0] > kMaxMetafileSide || size[1] > kMaxMetafileSide) {
+    return Status::error(failure(name, "the metafile converter failed"));
+  }
+  Bitmap32 out;
+  try {
+    out.setSizeUnfilled(size[0], size[1]);
+  } catch (const std::bad_alloc&) {
+    return Status::error(failure(name, "not enough memory"));
+  }
+  std::memcpy(out.data(), pixels, out.pixelCount() * sizeof(Color32));
+  return out;
+}
+
+Result<Bitmap32> drawEmf(std::string_view bytes, const std::string& name);
+Result<Bitmap32> drawWmf(std::string_view bytes, bool placeable, const std::string& name);
+
 }  // namespace
 
 bool looksLikeEmf(const std::uint8_t* m, std::size_t n) {
@@ -177,6 +220,25 @@ Result<Bitmap32> decodeEmfPicture(std::string_view bytes, const std::string& nam
     return Status::error(failure(name, "not an enhanced metafile"));
   }
   if (Status s = checkEmfRecords(bytes, name); !s) return s;
+  return drawInChild(name, [&] { return drawEmf(bytes, name); });
+}
+
+Result<Bitmap32> decodeWmfPicture(std::string_view bytes, const std::string& name) {
+  const std::uint8_t* p = bytesOf(bytes);
+  if (!looksLikeWmf(p, bytes.size())) return Status::error(failure(name, "not a Windows metafile"));
+  const bool placeable = u32(p) == kPlaceableKey;
+  const std::size_t headerAt = placeable ? kPlaceableSize : 0;
+  if (bytes.size() < headerAt + kWmfHeaderSize ||
+      !looksLikeWmf(p + headerAt, bytes.size() - headerAt) || (placeable && u16(p + 14) == 0)) {
+    return Status::error(failure(name, "the metafile's header is damaged"));
+  }
+  if (Status s = checkWmfRecords(bytes, headerAt + kWmfHeaderSize, name); !s) return s;
+  return drawInChild(name, [&] { return drawWmf(bytes, placeable, name); });
+}
+
+namespace {
+
+Result<Bitmap32> drawEmf(std::string_view bytes, const std::string& name) {
   // The frame (0.01 mm) is the picture; a writer that left it empty still filled in the
   // bounds, in pixels of its device. The converter draws in device pixels from the bounds'
   // corner, which the header's device size in pixels and millimetres turns into 96 dpi.
@@ -216,17 +278,8 @@ Result<Bitmap32> decodeEmfPicture(std::string_view bytes, const std::string& nam
   return rasteriseSvg(std::string_view(svg, svgSize), size->first, size->second, placement, name);
 }
 
-Result<Bitmap32> decodeWmfPicture(std::string_view bytes, const std::string& name) {
+Result<Bitmap32> drawWmf(std::string_view bytes, bool placeable, const std::string& name) {
   const std::uint8_t* p = bytesOf(bytes);
-  if (!looksLikeWmf(p, bytes.size())) return Status::error(failure(name, "not a Windows metafile"));
-  const bool placeable = u32(p) == kPlaceableKey;
-  const std::size_t headerAt = placeable ? kPlaceableSize : 0;
-  if (bytes.size() < headerAt + kWmfHeaderSize ||
-      !looksLikeWmf(p + headerAt, bytes.size() - headerAt)) {
-    return Status::error(failure(name, "the metafile's header is damaged"));
-  }
-  if (Status s = checkWmfRecords(bytes, headerAt + kWmfHeaderSize, name); !s) return s;
-
   const WmfLibrary& wmf = wmfLibrary();
   if (!wmf.loaded()) return Status::error(failure(name, "libwmf is not installed"));
   wmfAPI* api = nullptr;
@@ -249,8 +302,7 @@ Result<Bitmap32> decodeWmfPicture(std::string_view bytes, const std::string& nam
   // A placeable file names its frame in units of `inch` per inch; libwmf plays in points.
   double w = 0, h = 0;
   if (placeable) {
-    const int inch = u16(p + 14);
-    if (inch == 0) return Status::error(failure(name, "the metafile's header is damaged"));
+    const int inch = u16(p + 14);  // never 0: refused before the child started
     const double left = i16(p + 6), top = i16(p + 8), right = i16(p + 10), bottom = i16(p + 12);
     w = (right - left) * 96.0 / inch;
     h = (bottom - top) * 96.0 / inch;
@@ -286,5 +338,7 @@ Result<Bitmap32> decodeWmfPicture(std::string_view bytes, const std::string& nam
   // libwmf draws the frame at the size it was given.
   return rasteriseSvg(document, size->first, size->second, SvgPlacement{}, name);
 }
+
+}  // namespace
 
 }  // namespace rw

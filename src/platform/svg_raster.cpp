@@ -2,7 +2,10 @@
 
 #include <librsvg/rsvg.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <new>
+#include <string>
 
 #include "platform/dynamic_library.h"
 
@@ -58,6 +61,42 @@ std::string failure(const std::string& name, const std::string& why) {
   return "Cannot read picture '" + name + "': " + why;
 }
 
+// librsvg's text layout aborts the whole program on font sizes near 2^21 (Pango's units
+// overflow), which a hostile metafile easily asks for. No picture we draw can show text
+// larger than this anyway.
+constexpr double kMaxFontSize = 10000;
+
+// Every font size, as an attribute (font-size="N") or in a style (font-size:N), held to
+// kMaxFontSize.
+std::string clampFontSizes(std::string_view svg) {
+  constexpr std::string_view kKey = "font-size";
+  std::string out;
+  out.reserve(svg.size());
+  std::size_t from = 0;
+  for (std::size_t at = svg.find(kKey); at != std::string_view::npos; at = svg.find(kKey, from)) {
+    std::size_t number = at + kKey.size();
+    while (number < svg.size() && (svg[number] == ' ' || svg[number] == '=' ||
+                                   svg[number] == ':' || svg[number] == '"' || svg[number] == '\'')) {
+      ++number;
+    }
+    std::size_t end = number;
+    while (end < svg.size() && (std::isdigit(static_cast<unsigned char>(svg[end])) ||
+                                svg[end] == '.' || svg[end] == 'e' || svg[end] == 'E' ||
+                                svg[end] == '+' || svg[end] == '-')) {
+      ++end;
+    }
+    out.append(svg, from, number - from);
+    const std::string value(svg.substr(number, end - number));
+    char* parsed = nullptr;
+    const double size = std::strtod(value.c_str(), &parsed);
+    const bool tooLarge = parsed != value.c_str() && !(size <= kMaxFontSize);
+    out += tooLarge ? std::to_string(static_cast<int>(kMaxFontSize)) : value;
+    from = end;
+  }
+  out.append(svg, from);
+  return out;
+}
+
 }  // namespace
 
 Result<Bitmap32> rasteriseSvg(std::string_view svg, int width, int height,
@@ -66,10 +105,11 @@ Result<Bitmap32> rasteriseSvg(std::string_view svg, int width, int height,
   if (!rsvg.loaded()) return Status::error(failure(name, "librsvg is not installed"));
   if (width <= 0 || height <= 0) return Status::error(failure(name, "the picture has no size"));
 
+  const std::string document = clampFontSizes(svg);
   GError* error = nullptr;
   // No base file is given, so the document cannot reach files beside it or elsewhere.
-  RsvgHandle* handle = rsvg.handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()),
-                                                 svg.size(), &error);
+  RsvgHandle* handle = rsvg.handle_new_from_data(
+      reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
   if (handle == nullptr) {
     const std::string why = error != nullptr ? error->message : "not a drawable document";
     if (error != nullptr) rsvg.error_free(error);

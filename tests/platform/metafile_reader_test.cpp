@@ -218,6 +218,25 @@ TEST_F(MetafileReaderTest, BrokenMetafilesAreRefusedWithTheirReason) {
   }
 }
 
+// A font far beyond any picture's size (librsvg's text layout aborts on such sizes) is
+// drawn at the largest size instead of ending the reading.
+TEST_F(MetafileReaderTest, AGiganticFontIsDrawnWithoutHarm) {
+  const std::string path = (home.path() / "giant.emf").string();
+  std::FILE* file = std::fopen(path.c_str(), "wb+");
+  EmfWriter emf(file, 120, 80, "test", "giant");
+  EmfFont font;
+  font.face = "Liberation Sans";
+  font.height = -2'000'000'000;
+  emf.selectObject(emf.createFont(font));
+  const int advances[] = {10, 10};
+  emf.textOut(5, 5, U"Hi", advances, {5, 5, 25, 30});
+  ASSERT_TRUE(emf.finish());
+  std::fclose(file);
+  Result<Bitmap32> picture = readImageFile(path);
+  ASSERT_TRUE(picture) << picture.message();
+  EXPECT_EQ(picture->width(), 120);
+}
+
 TEST(MetafileRasterSize, LargeFramesAreScaledDownAndAbsurdOnesRefused) {
   struct Case {
     double w, h;
