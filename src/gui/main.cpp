@@ -149,7 +149,9 @@ int main(int argc, char** argv) {
       const auto shoot = [&window, takeShot, shotFile, texture] {
         if (texture) {
           // As a person would: open the Textures group, then press its button.
-          if (rw::RollUpGroup* group = window.panelView().group("GroupBox20")) group->setRolledUp(false);
+          if (rw::RollUpGroup* group = window.panelView().group("GroupBox20")) {
+            group->setRolledUp(false);
+          }
           window.findChild<QPushButton*>("TextureBtn")->click();
         }
         if (takeShot) QTimer::singleShot(700, &window, [&window, shotFile] { grabScreen(window, shotFile); });

@@ -1,7 +1,6 @@
 #include "gui/texture_preview.h"
 
 #include <QPainter>
-
 #include <algorithm>
 
 namespace rw {

@@ -895,7 +895,9 @@ constexpr std::uint64_t kMaxMetafileBytes = 256u << 20;
 
 Result<Bitmap32> readMetafile(FILE* file, std::uint64_t fileSize, const std::string& path,
                               Result<Bitmap32> (*decode)(std::string_view, const std::string&)) {
-  if (fileSize > kMaxMetafileBytes) return Status::error(readError(path, "the metafile is too large"));
+  if (fileSize > kMaxMetafileBytes) {
+    return Status::error(readError(path, "the metafile is too large"));
+  }
   std::string bytes(static_cast<std::size_t>(fileSize), '\0');
   if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
     return Status::error(readError(path, std::strerror(errno ? errno : EIO)));

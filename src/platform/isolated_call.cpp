@@ -37,7 +37,8 @@ SharedMemory::~SharedMemory() {
   if (data_ != nullptr) ::munmap(data_, std::max<std::size_t>(size_, 1));
 }
 
-Status runIsolated(const std::function<Status()>& work, int timeoutSeconds, const std::string& what) {
+Status runIsolated(const std::function<Status()>& work, int timeoutSeconds,
+                   const std::string& what) {
   SharedMemory shared(sizeof(Outcome));
   if (!shared.valid()) return Status::error(what + ": not enough memory");
   auto* outcome = new (shared.data()) Outcome;

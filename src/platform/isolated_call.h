@@ -32,6 +32,7 @@ class SharedMemory {
 // longer than `timeoutSeconds` (then it is killed), gives an error naming `what`. The child
 // shares nothing with this process but what `work` writes into a SharedMemory; it ends
 // without running this process's exit handlers.
-Status runIsolated(const std::function<Status()>& work, int timeoutSeconds, const std::string& what);
+Status runIsolated(const std::function<Status()>& work, int timeoutSeconds,
+                   const std::string& what);
 
 }  // namespace rw

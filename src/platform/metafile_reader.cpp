@@ -100,8 +100,8 @@ Status checkEmfRecords(std::string_view bytes, const std::string& name) {
     const std::uint32_t type = u32(p + at), size = u32(p + at + 4);
     if (size < 8 || size % 4 != 0 || size > bytes.size() - at ||
         (index == 0 && (type != kEmfHeader || size < kEmfHeaderMinimum))) {
-      return Status::error(failure(name, "the metafile's record " + std::to_string(index + 1) +
-                                             " is damaged"));
+      return Status::error(
+          failure(name, "the metafile's record " + std::to_string(index + 1) + " is damaged"));
     }
     if (type == kEmfEof) return Status::ok();
     at += size;
@@ -114,8 +114,8 @@ Status checkWmfRecords(std::string_view bytes, std::size_t at, const std::string
   for (std::size_t index = 0; bytes.size() - at >= 6; ++index) {
     const std::uint64_t size = std::uint64_t(u32(p + at)) * 2;  // in 16-bit words
     if (size < 6 || size > bytes.size() - at) {
-      return Status::error(failure(name, "the metafile's record " + std::to_string(index + 1) +
-                                             " is damaged"));
+      return Status::error(
+          failure(name, "the metafile's record " + std::to_string(index + 1) + " is damaged"));
     }
     if (u16(p + at + 4) == 0) return Status::ok();  // the end record
     at += static_cast<std::size_t>(size);
@@ -125,8 +125,8 @@ Status checkWmfRecords(std::string_view bytes, std::size_t at, const std::string
 
 // The header fields that place the drawing.
 struct EmfHeaderView {
-  double bounds[4];  // device pixels, inclusive
-  double frame[4];   // 0.01 mm
+  double bounds[4];                   // device pixels, inclusive
+  double frame[4];                    // 0.01 mm
   double deviceWidth, deviceMmWidth;  // the reference device, in pixels and millimetres
 
   // Device pixels per 96 dpi pixel (taken as square); 1 for a header without a usable
@@ -154,7 +154,8 @@ EmfHeaderView emfHeaderView(const std::uint8_t* p) {
 // child process that hands the finished picture back.
 constexpr int kDrawingSeconds = 60;
 
-Result<Bitmap32> drawInChild(const std::string& name, const std::function<Result<Bitmap32>()>& draw) {
+Result<Bitmap32> drawInChild(const std::string& name,
+                             const std::function<Result<Bitmap32>()>& draw) {
   constexpr std::size_t kHeader = 16;  // width and height, then the pixels
   const std::size_t largest = std::size_t(kMaxMetafileSide) * kMaxMetafileSide * sizeof(Color32);
   // Only the pages the child writes take memory.
@@ -166,6 +167,9 @@ Result<Bitmap32> drawInChild(const std::string& name, const std::function<Result
       [&]() -> Status {
         Result<Bitmap32> picture = draw();
         if (!picture) return picture.status();
+        if (picture->width() > kMaxMetafileSide || picture->height() > kMaxMetafileSide) {
+          return Status::error(failure(name, "the metafile converter failed"));
+        }
         size[0] = picture->width();
         size[1] = picture->height();
         std::memcpy(pixels, picture->data(), picture->pixelCount() * sizeof(Color32));
@@ -206,9 +210,9 @@ Result<std::pair<int, int>> metafileRasterSize(double frameWidth, double frameHe
   const double w = std::round(frameWidth), h = std::round(frameHeight);
   if (!(w >= 1 && h >= 1)) return Status::error(failure(name, "the metafile's frame has no area"));
   if (w > kAbsurdMetafileSide || h > kAbsurdMetafileSide) {
-    return Status::error(failure(name, "the metafile's frame of " + std::to_string(std::llround(w)) +
-                                           " x " + std::to_string(std::llround(h)) +
-                                           " pixels is too large to be a real picture"));
+    return Status::error(failure(
+        name, "the metafile's frame of " + std::to_string(std::llround(w)) + " x " +
+                  std::to_string(std::llround(h)) + " pixels is too large to be a real picture"));
   }
   const double scale = std::min(1.0, kMaxMetafileSide / std::max(w, h));
   return std::pair{std::max(1, static_cast<int>(std::lround(w * scale))),
@@ -262,7 +266,8 @@ Result<Bitmap32> drawEmf(std::string_view bytes, const std::string& name) {
   placement = {placement.x * shrink, placement.y * shrink, placement.scale * shrink};
 
   const Emf2SvgLibrary& emf2svg = emf2svgLibrary();
-  if (emf2svg.convert == nullptr) return Status::error(failure(name, "libemf2svg is not installed"));
+  if (emf2svg.convert == nullptr)
+    return Status::error(failure(name, "libemf2svg is not installed"));
   std::string input(bytes);  // the library takes its input as writable
   generatorOptions options{};
   options.nameSpace = const_cast<char*>("");
@@ -288,7 +293,9 @@ Result<Bitmap32> drawWmf(std::string_view bytes, bool placeable, const std::stri
   const unsigned long flags =
       WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
   const wmf_error_t created = wmf.api_create(&api, flags, &options);
-  auto destroy = [&wmf](wmfAPI* a) { if (a != nullptr) wmf.api_destroy(a); };
+  auto destroy = [&wmf](wmfAPI* a) {
+    if (a != nullptr) wmf.api_destroy(a);
+  };
   std::unique_ptr<wmfAPI, decltype(destroy)> guard(api, destroy);
   if (created != wmf_E_None) return Status::error(failure(name, "libwmf could not start"));
 

@@ -75,14 +75,14 @@ std::string clampFontSizes(std::string_view svg) {
   std::size_t from = 0;
   for (std::size_t at = svg.find(kKey); at != std::string_view::npos; at = svg.find(kKey, from)) {
     std::size_t number = at + kKey.size();
-    while (number < svg.size() && (svg[number] == ' ' || svg[number] == '=' ||
-                                   svg[number] == ':' || svg[number] == '"' || svg[number] == '\'')) {
+    while (number < svg.size() && (svg[number] == ' ' || svg[number] == '=' || svg[number] == ':' ||
+                                   svg[number] == '"' || svg[number] == '\'')) {
       ++number;
     }
     std::size_t end = number;
-    while (end < svg.size() && (std::isdigit(static_cast<unsigned char>(svg[end])) ||
-                                svg[end] == '.' || svg[end] == 'e' || svg[end] == 'E' ||
-                                svg[end] == '+' || svg[end] == '-')) {
+    while (end < svg.size() &&
+           (std::isdigit(static_cast<unsigned char>(svg[end])) || svg[end] == '.' ||
+            svg[end] == 'e' || svg[end] == 'E' || svg[end] == '+' || svg[end] == '-')) {
       ++end;
     }
     out.append(svg, from, number - from);
@@ -108,8 +108,8 @@ Result<Bitmap32> rasteriseSvg(std::string_view svg, int width, int height,
   const std::string document = clampFontSizes(svg);
   GError* error = nullptr;
   // No base file is given, so the document cannot reach files beside it or elsewhere.
-  RsvgHandle* handle = rsvg.handle_new_from_data(
-      reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
+  RsvgHandle* handle = rsvg.handle_new_from_data(reinterpret_cast<const guint8*>(document.data()),
+                                                 document.size(), &error);
   if (handle == nullptr) {
     const std::string why = error != nullptr ? error->message : "not a drawable document";
     if (error != nullptr) rsvg.error_free(error);
@@ -117,8 +117,8 @@ Result<Bitmap32> rasteriseSvg(std::string_view svg, int width, int height,
   }
   // The viewport is the document's own size, scaled: its units then map exactly.
   gdouble svgWidth = 0, svgHeight = 0;
-  if (!rsvg.handle_get_intrinsic_size_in_pixels(handle, &svgWidth, &svgHeight) ||
-      !(svgWidth > 0) || !(svgHeight > 0)) {
+  if (!rsvg.handle_get_intrinsic_size_in_pixels(handle, &svgWidth, &svgHeight) || !(svgWidth > 0) ||
+      !(svgHeight > 0)) {
     rsvg.object_unref(handle);
     return Status::error(failure(name, "the drawing has no size"));
   }
@@ -132,8 +132,7 @@ Result<Bitmap32> rasteriseSvg(std::string_view svg, int width, int height,
   // Opaque paper makes cairo's premultiplied pixels equal to ours: the raster is drawn on
   // in place.
   cairo_surface_t* surface = rsvg.image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, width, height,
-      width * 4);
+      reinterpret_cast<unsigned char*>(out.data()), CAIRO_FORMAT_ARGB32, width, height, width * 4);
   cairo_t* cr = rsvg.create(surface);
   const RsvgRectangle viewport{placement.x, placement.y, svgWidth * placement.scale,
                                svgHeight * placement.scale};

@@ -1,12 +1,13 @@
 // The texture group of the Tools panel: the preview follows its controls, "Apply" lays the
 // texture under the shown result without ever stacking, and a new run or full opacity takes
 // it away again. Metafiles open as pictures, and the open dialog offers every format.
+#include "sources/textures.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-
 #include <cstdio>
 
 #include "engines/engine.h"
@@ -18,7 +19,6 @@
 #include "gui_test_support.h"
 #include "platform/emf_writer.h"
 #include "platform/image_io.h"
-#include "sources/textures.h"
 
 namespace rw {
 
@@ -31,8 +31,9 @@ class TexturesTest : public QObject {
   static Bitmap32 expectedTexturing(Workspace& ws, Engine engine) {
     Result<Bitmap32> file = readImageFile(tempResultPath(ws, *findEngine(engine)));
     if (!file) return {};
-    Result<Bitmap32> textured = ApplyTextureToResult(
-        *file, ws.TextureImage, ws.panel.value("TextureSizeBar"), ws.panel.value("TextureTransBar"));
+    Result<Bitmap32> textured =
+        ApplyTextureToResult(*file, ws.TextureImage, ws.panel.value("TextureSizeBar"),
+                             ws.panel.value("TextureTransBar"));
     return textured ? *textured : Bitmap32();
   }
 

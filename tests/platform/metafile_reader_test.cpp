@@ -24,10 +24,10 @@ using test::Bytes;
 class WmfBuilder {
  public:
   explicit WmfBuilder(int unitsPerPixel) : u_(unitsPerPixel) {
-    record(0x020B, {0, 0});                                  // SETWINDOWORG y, x
-    record(0x020C, {word(100 * u_), word(200 * u_)});        // SETWINDOWEXT y, x
-    record(0x02FC, {0, 0x00FF, 0x0000, 0});                  // CREATEBRUSHINDIRECT red
-    record(0x012D, {0});                                     // SELECTOBJECT
+    record(0x020B, {0, 0});                            // SETWINDOWORG y, x
+    record(0x020C, {word(100 * u_), word(200 * u_)});  // SETWINDOWEXT y, x
+    record(0x02FC, {0, 0x00FF, 0x0000, 0});            // CREATEBRUSHINDIRECT red
+    record(0x012D, {0});                               // SELECTOBJECT
     record(0x041B, {word(80 * u_), word(120 * u_), word(20 * u_), word(20 * u_)});  // RECTANGLE
     std::vector<std::uint16_t> font = {word(-30 * u_), 0, 0, 0, 700, 0, 0, 0, 0};
     const char face[] = "Arial";
@@ -35,12 +35,12 @@ class WmfBuilder {
       const auto at = [&](std::size_t k) { return k < sizeof face ? std::uint8_t(face[k]) : 0; };
       font.push_back(static_cast<std::uint16_t>(at(i) | at(i + 1) << 8));
     }
-    record(0x02FB, font);                        // CREATEFONTINDIRECT
-    record(0x012D, {1});                         // SELECTOBJECT
-    record(0x0102, {1});                         // SETBKMODE transparent
-    record(0x0209, {0, 0});                      // SETTEXTCOLOR black
+    record(0x02FB, font);                                                // CREATEFONTINDIRECT
+    record(0x012D, {1});                                                 // SELECTOBJECT
+    record(0x0102, {1});                                                 // SETBKMODE transparent
+    record(0x0209, {0, 0});                                              // SETTEXTCOLOR black
     record(0x0521, {2, 'H' | 'i' << 8, word(40 * u_), word(130 * u_)});  // TEXTOUT
-    record(0x0000, {});                          // end
+    record(0x0000, {});                                                  // end
   }
 
   Bytes bytes(bool placeable) const {
@@ -52,7 +52,8 @@ class WmfBuilder {
       test::put16(out, 12, static_cast<std::uint32_t>(100 * u_));
       test::put16(out, 14, static_cast<std::uint32_t>(96 * u_));  // units per inch
       std::uint16_t sum = 0;
-      for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(out[i] | out[i + 1] << 8);
+      for (std::size_t i = 0; i < 20; i += 2)
+        sum ^= static_cast<std::uint16_t>(out[i] | out[i + 1] << 8);
       test::put16(out, 20, sum);
     }
     const std::size_t header = out.size();
@@ -77,7 +78,8 @@ class WmfBuilder {
     records_.resize(at + 2 * words);
     test::put32(records_, at, words);
     test::put16(records_, at + 4, function);
-    for (std::size_t i = 0; i < params.size(); ++i) test::put16(records_, at + 6 + 2 * i, params[i]);
+    for (std::size_t i = 0; i < params.size(); ++i)
+      test::put16(records_, at + 6 + 2 * i, params[i]);
   }
 
   int u_;
@@ -128,15 +130,15 @@ TEST_F(MetafileReaderTest, WindowsMetafilesOpenAtTheirFrameSize) {
     int unitsPerPixel;
     bool placeable;
   };
-  for (const Case c : {Case{"pixels.wmf", 1, true}, Case{"fine.wmf", 15, true},
-                       Case{"bare.wmf", 1, false}}) {
+  for (const Case c :
+       {Case{"pixels.wmf", 1, true}, Case{"fine.wmf", 15, true}, Case{"bare.wmf", 1, false}}) {
     SCOPED_TRACE(c.name);
     const std::string path = write(c.name, WmfBuilder(c.unitsPerPixel).bytes(c.placeable));
     Result<Bitmap32> picture = readImageFile(path);
     ASSERT_TRUE(picture) << picture.message();
     if (!c.placeable) {
       // Without a frame the drawing's own extent is the picture: the rectangle and the word.
-      EXPECT_TRUE(test::inkBox(*picture, reddish).count > picture->pixelCount() / 4);
+      EXPECT_GT(std::size_t(test::inkBox(*picture, reddish).count), picture->pixelCount() / 4);
       continue;
     }
     expectRedRectangle(*picture);
@@ -242,9 +244,9 @@ TEST(MetafileRasterSize, LargeFramesAreScaledDownAndAbsurdOnesRefused) {
     double w, h;
     int expectW, expectH;  // 0: refused
   };
-  for (const Case c : {Case{200.4, 99.6, 200, 100}, Case{20000, 10000, 8192, 4096},
-                       Case{3000, 90000, 273, 8192}, Case{0.3, 50, 0, 0}, Case{50, -4, 0, 0},
-                       Case{100001, 10, 0, 0}}) {
+  for (const Case c :
+       {Case{200.4, 99.6, 200, 100}, Case{20000, 10000, 8192, 4096}, Case{3000, 90000, 273, 8192},
+        Case{0.3, 50, 0, 0}, Case{50, -4, 0, 0}, Case{100001, 10, 0, 0}}) {
     Result<std::pair<int, int>> size = metafileRasterSize(c.w, c.h, "x.emf");
     if (c.expectW == 0) {
       EXPECT_FALSE(size) << c.w << " x " << c.h;
