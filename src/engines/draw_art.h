@@ -38,9 +38,9 @@ struct DrawArtLines {
 // `lines`. The canvas must be built (ensureDrawCanvas).
 void RenderDrawArt(Workspace& ws, TextRenderer& text, DrawArtLines& lines);
 
-// A textured result from "Apply" replaces the characters' layer (whichever layer the pen is
-// on: the temporary file holds that one) and the result picture; false when it does not fit
-// the canvas.
+// A textured result from "Apply" replaces the characters' layer, which is what the temporary
+// file holds, even while the pen is on the drawn lines; the result picture too. False when
+// it does not fit the canvas.
 bool takeTexturedDrawArt(Workspace& ws, Bitmap32&& textured);
 
 // StartFindDrawLines: one draw art run on the canvas as it stands (built for the picture
