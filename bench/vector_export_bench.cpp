@@ -1,7 +1,7 @@
 // PDF and SVG export time against the number of placed characters, 2 k to 140 k: a text
 // mosaic's rows of single characters of many colours and sizes (as the match engine sizes
 // them by the picture), as the exports redraw it. The time per character should stay about
-// the same across the range.
+// the same across the range. Also the metafile export read back as a picture.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <string>
 
+#include "output/emf_export.h"
 #include "output/pdf_export.h"
 #include "output/svg_export.h"
+#include "platform/image_io.h"
 
 namespace {
 
@@ -82,9 +84,27 @@ void BM_SvgExport(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 
+// The metafile export read back as a source picture: libemf2svg and librsvg in a child
+// process (its start included), at the frame's size.
+void BM_EmfReadBack(benchmark::State& state) {
+  const Mosaic m = mosaicOf(static_cast<int>(state.range(0)));
+  const std::string file = scratchFolder() + "/art.emf";
+  if (!rw::writeMetafileTiles(m.art, 1, 16, {file})) state.SkipWithError("EMF export failed");
+  for (auto _ : state) {
+    rw::Result<rw::Bitmap32> picture = rw::readImageFile(file);
+    if (!picture) state.SkipWithError(picture.message().c_str());
+    benchmark::DoNotOptimize(picture);
+  }
+  state.counters["us_per_char"] = benchmark::Counter(
+      static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                               benchmark::Counter::kInvert);
+  std::filesystem::remove(file);
+}
+
 #define CHARACTER_COUNTS ->Arg(2'000)->Arg(8'500)->Arg(34'500)->Arg(70'000)->Arg(140'000)
 BENCHMARK(BM_PdfExport) CHARACTER_COUNTS->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SvgExport) CHARACTER_COUNTS->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_EmfReadBack)->Arg(2'000)->Arg(8'500)->Arg(34'500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #   scripts/screenshot.sh 1280x800x24 spiral.png --set CircBox=1
 #   scripts/screenshot.sh 1280x800x24 crazy.png --panel 3 --start --paint --set TransBar=22
 #   scripts/screenshot.sh 1280x800x24 draw.png --panel 4 --trace --set PenThickBar=3
+#   scripts/screenshot.sh 1280x800x24 texture.png --panel 7 --apply-texture --set TextureTransBar=120
 #
 # The program must be built first (cmake --build build --target runeweave-pro;
 # RUNEWEAVE_PRO names another binary).

@@ -19,6 +19,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libjpeg62-turbo-dev libpng-dev libtiff-dev libcairo2-dev \
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
   libcurl4-openssl-dev libsimpleini-dev \
+  librsvg2-dev libwmf-dev libemf2svg-dev \
   qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins qt6-translations-l10n libxcb1-dev xvfb xauth \
   xdg-utils imagemagick libimage-exiftool-perl poppler-utils librsvg2-bin \
   python3 python3-pil python3-wordcloud python3-numpy python3-scipy python3-skimage \

@@ -14,8 +14,8 @@ namespace {
 
 constexpr const char* kCommonOptions =
     "Options of every command:\n"
-    "  --picture FILE     source picture (PNG, JPEG, BMP, ICO, TIFF); default: the\n"
-    "                     built-in sample\n"
+    "  --picture FILE     source picture (PNG, JPEG, BMP, ICO, TIFF, EMF, WMF);\n"
+    "                     default: the built-in sample\n"
     "  --text FILE        source text; default: the built-in sample\n"
     "  --set NAME=VALUE   set a panel control (repeatable): sliders and lists by number,\n"
     "                     check boxes 0/1, colours #RRGGBB, e.g. --set SizeBar=20\n"

@@ -314,6 +314,14 @@ Result<EngineRun> StartCrazyArt(Workspace& ws, RunContext& run, TextRenderer& te
                         [&] { return runCrazyArt(ws, run, text, outputs); });
 }
 
+bool takeTexturedDrawing(Workspace& ws, Bitmap32&& textured) {
+  CrazyState& cz = ws.crazy;
+  if (!cz.CrazyStarted || !cz.canvas.setLayer(kDrawing, std::move(textured))) return false;
+  cz.canvas.setCurrentLayer(kDrawing);
+  refreshCrazyResult(ws);
+  return true;
+}
+
 void keepCrazyTempFile(Workspace& ws, const std::string& path) {
   if (!ws.crazy.CrazyStarted || ws.crazy.canvas.empty()) return;
   if (!writeBmp32(ws.crazy.canvas.layer(kDrawing), path)) ws.crazy.CrazyStarted = false;

@@ -100,6 +100,11 @@ bool RunCrazyAutomation(Workspace& ws, TextRenderer& text, RunContext& run,
 Result<EngineRun> StartCrazyArt(Workspace& ws, RunContext& run, TextRenderer& text,
                                 const EngineOutputs& outputs);
 
+// A textured drawing from "Apply" replaces the drawing layer; refused (false) unless an
+// automatic run made the temporary file the drawing on show (a cleared canvas or a new
+// picture leaves an older drawing in the file).
+bool takeTexturedDrawing(Workspace& ws, Bitmap32&& textured);
+
 // Writes the drawing layer to the crazy temporary file when an automatic run has made it
 // the file the next run reloads, so strokes and undos since are not lost; when it cannot be
 // written the next run keeps the canvas as it is instead.

@@ -97,6 +97,12 @@ void RenderDrawArt(Workspace& ws, TextRenderer& text, DrawArtLines& lines) {
   d.canvas.setCurrentLayer(DrawState::kTextLayer);
 }
 
+bool takeTexturedDrawArt(Workspace& ws, Bitmap32&& textured) {
+  if (!ws.draw.canvas.setLayer(DrawState::kTextLayer, textured)) return false;
+  ws.result(Engine::Draw).picture = std::move(textured);
+  return true;
+}
+
 Result<EngineRun> StartFindDrawLines(Workspace& ws, RunContext& run, TextRenderer& text,
                                      const EngineOutputs& outputs) {
   return runExclusively(ws, Result<EngineRun>(busyRefusal()),

@@ -38,6 +38,11 @@ struct DrawArtLines {
 // `lines`. The canvas must be built (ensureDrawCanvas).
 void RenderDrawArt(Workspace& ws, TextRenderer& text, DrawArtLines& lines);
 
+// A textured result from "Apply" replaces the characters' layer, which is what the temporary
+// file holds, even while the pen is on the drawn lines; the result picture too. False when
+// it does not fit the canvas.
+bool takeTexturedDrawArt(Workspace& ws, Bitmap32&& textured);
+
 // StartFindDrawLines: one draw art run on the canvas as it stands (built for the picture
 // when it is not yet); its result is the text layer, with the text and HTML rows.
 Result<EngineRun> StartFindDrawLines(Workspace& ws, RunContext& run, TextRenderer& text,

@@ -48,12 +48,12 @@ std::array kEngines = {
               "sliders; the picture shows the drawing at --set TransBar=N over the\n"
               "picture (0: the drawing alone)",
               nullptr, "crazyimg~.bmp", nullptr, kStartCrazy, kCrazyTitle, false, true, false,
-              Engine::Crazy, &StartCrazyArt, nullptr, true},
+              Engine::Crazy, &StartCrazyArt, nullptr, &takeTexturedDrawing, true},
     EngineDef{Engine::Draw, PanelPage::Draw, 5, "draw",
               "draw art: lines drawn over the picture (or its traced outlines) written\n"
               "as the characters whose shapes match them best, on a character grid",
               nullptr, "drawimg~.bmp", nullptr, kStartDraw, 0, true, true, false, Engine::Draw,
-              &StartFindDrawLines},
+              &StartFindDrawLines, nullptr, &takeTexturedDrawArt},
     EngineDef{Engine::Movie, PanelPage::Video, 6, "movie",
               "movie mosaic: every frame of a movie (--input FILE), or a still picture\n"
               "repeated (--still FILE --set LastEdit=N), as a text mosaic or as ASCII art\n"

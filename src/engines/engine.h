@@ -39,6 +39,9 @@ struct EngineDef {
   // Why the engine would decline the sources as they stand, asked before any window opens;
   // nullptr when it takes any.
   std::optional<std::string> (*declines)(const Workspace& ws) = nullptr;
+  // Where "Apply" puts the textured result; nullptr: it replaces the result picture. False
+  // when the untextured file is not the drawing on show, and nothing changed.
+  bool (*takeTextured)(Workspace& ws, Bitmap32&& textured) = nullptr;
   // Its result is a canvas that every run adds to, not a picture each run makes anew.
   bool addsToLastResult = false;
 };

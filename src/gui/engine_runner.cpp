@@ -89,9 +89,16 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
   // Held aside while the run makes a new one: a run cancelled before its first row gives the
   // previous result back instead of a blank picture.
   auto previous = std::make_shared<EngineResult>();
+  // The untextured copy, which "Apply" textures, stays the last result's until the run has
+  // made its own: the run writes beside it.
+  std::string untextured;
   if (!def->addsToLastResult) {
     *previous = std::move(ws_.result(id));
     ws_.result(id) = EngineResult{};
+    if (outputs.tempResultFile && !outputs.tempResultFile->empty()) {
+      untextured = *outputs.tempResultFile;
+      outputs.tempResultFile = untextured + ".run";
+    }
   }
   const EngineStart start = def->start;
   // The picture grows in its viewer while the run goes on.
@@ -107,10 +114,18 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
       [this, run, start, outputs](GuiRunContext& ctx) {
         run->emplace(startGuarded(start, ws_, ctx, *engineText_, outputs));
       },
-      [this, def, run, outputs, previous] {
+      [this, def, run, outputs, previous, untextured] {
         const bool cancelledEarly = **run && !(**run)->completed && cancelledBeforeFirstRow_;
         const bool unmade = !**run || (**run)->declined || cancelledEarly;
         if (unmade && !def->addsToLastResult) ws_.result(def->id) = std::move(*previous);
+        if (!untextured.empty()) {
+          std::error_code ec;
+          if (unmade) {
+            std::filesystem::remove(*outputs.tempResultFile, ec);
+          } else if (std::filesystem::exists(*outputs.tempResultFile, ec)) {
+            std::filesystem::rename(*outputs.tempResultFile, untextured, ec);
+          }
+        }
         showEngineRun(*def, std::move(**run), outputs);
         if (cancelledEarly) statusPanel_->setText(text(txt::Cancelled));  // nothing was drawn
       });

@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QMenu>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include "app/version.h"
 #include "gui/main_window.h"
 #include "gui/mask_page.h"
+#include "gui/panel_view.h"
 #include "gui/draw_page.h"
 #include "gui/qt_util.h"
 #include "gui/screenshot_strokes.h"
@@ -37,6 +39,7 @@ constexpr const char* kHelp =
     "  --start-mosaic      start a text mosaic once the window is shown\n"
     "  --start             start the engine of the open panel once the window is shown\n"
     "  --paint             after the run, paint a few strokes by hand on the crazy canvas\n"
+    "  --apply-texture     after the run, open the Textures group and press its \"Apply\"\n"
     "  --trace             trace the picture's outlines on the draw canvas (before --start)\n"
     "  --screenshot FILE   save a picture of the screen as FILE (PNG) once the window is\n"
     "                      ready (after the mosaic when --start-mosaic is given), then quit\n"
@@ -85,8 +88,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption screenshot("screenshot", "", "FILE");
   const QCommandLineOption paint("paint");
   const QCommandLineOption trace("trace");
+  const QCommandLineOption applyTexture("apply-texture");
   parser.addOptions({picture, text, movie, mask, language, panel, skin, set, start, startPanel,
-                     screenshot, paint, trace});
+                     screenshot, paint, trace, applyTexture});
   if (!parser.parse(QApplication::arguments())) {
     std::fprintf(stderr, "%s\n%s", qPrintable(parser.errorText()), kHelp);
     return 2;
@@ -138,10 +142,18 @@ int main(int argc, char** argv) {
   const QString shotFile = parser.value(screenshot);
   const bool mosaic = parser.isSet(start);
   const bool paintStrokes = parser.isSet(paint);
+  const bool texture = parser.isSet(applyTexture);
   if (mosaic || parser.isSet(startPanel)) {
     QObject::connect(&window, &rw::MainWindow::runFinished, &window,
-                     [&window, takeShot, shotFile, paintStrokes] {
-      const auto shoot = [&window, takeShot, shotFile] {
+                     [&window, takeShot, shotFile, paintStrokes, texture] {
+      const auto shoot = [&window, takeShot, shotFile, texture] {
+        if (texture) {
+          // As a person would: open the Textures group, then press its button.
+          if (rw::RollUpGroup* group = window.panelView().group("GroupBox20")) {
+            group->setRolledUp(false);
+          }
+          window.findChild<QPushButton*>("TextureBtn")->click();
+        }
         if (takeShot) QTimer::singleShot(700, &window, [&window, shotFile] { grabScreen(window, shotFile); });
       };
       if (paintStrokes) {

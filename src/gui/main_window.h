@@ -52,6 +52,7 @@ class PanelView;
 class RasterViewer;
 class TextEditorWindow;
 class TextRenderer;
+class TexturePreview;
 class VideoPage;
 
 // Viewer pages in their order on the tab bar.
@@ -92,6 +93,7 @@ class MainWindow : public QMainWindow {
   DrawCanvasView* drawView() const { return drawView_; }
   MaskPage* maskPage() const { return mask_; }
   MaskCanvasView* maskView() const { return maskView_; }
+  TexturePreview* texturePreview() const { return texturePreview_; }
 
   // --- Runs ---------------------------------------------------------------------------
   void StartClicked();  // the engine of the page the Start button belongs to
@@ -137,6 +139,8 @@ class MainWindow : public QMainWindow {
 
   // --- Sources ------------------------------------------------------------------------
   bool openPicture(const QString& path);
+  // The open-picture dialog's filters: all readable formats, each of them, all files.
+  QStringList pictureFilters() const;
   bool readText(const QString& path);
   void ShowText();
   void UpdateEditedText();
@@ -253,6 +257,8 @@ class MainWindow : public QMainWindow {
   void refreshTextCount();
   void refreshSourceInfo();
   void showThumbnail();  // the source picture with the colour correction of the sliders
+  void showTexturePreview();
+  void applyTexture();  // "Apply" of the texture group
   void applyBusyState(bool busy);
   bool startAvailable() const;
   bool showEngineRun(const EngineDef& def, Result<EngineRun> run, const EngineOutputs& outputs);
@@ -319,12 +325,12 @@ class MainWindow : public QMainWindow {
   NumberedMenu* textItems_ = nullptr;
   NumberedMenu* projectItems_ = nullptr;
   QLabel* wordArtVw_ = nullptr;
+  TexturePreview* texturePreview_ = nullptr;
   QActionGroup* languageGroup_ = nullptr;
   QAction* startAction_ = nullptr;
   std::vector<std::pair<QAction*, int>> captionedActions_;
   std::vector<std::pair<QMenu*, int>> captionedMenus_;
   std::vector<QAction*> laterActions_;
-  std::vector<QWidget*> laterWidgets_;
   std::vector<std::pair<QObject*, int>> extraCaptions_;  // widgets beside the Panel's own
   std::vector<QLabel*> leds_;                            // red, yellow, green
   bool playerGlyphsWhite_ = false;

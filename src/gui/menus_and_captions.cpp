@@ -258,7 +258,6 @@ void MainWindow::applyCaptions() {
     a->setToolTip(text(txt::ComingLater));
     a->setStatusTip(text(txt::ComingLater));
   }
-  for (QWidget* w : laterWidgets_) w->setToolTip(text(txt::ComingLater));
   for (int i = 0; i < kPanelCount; ++i) {
     panelButtons_[i]->setText(trimmed(ws_.LanguageText[kPanelButtons[i].text]));
     panelButtons_[i]->setIcon(panelIcon(kPanelButtons[i].glyph, palette().color(QPalette::ButtonText)));

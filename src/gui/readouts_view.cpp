@@ -64,6 +64,7 @@
 #include "gui/qt_util.h"
 #include "gui/raster_viewer.h"
 #include "gui/skins.h"
+#include "gui/texture_preview.h"
 #include "output/picture_export.h"
 #include "output/text_results.h"
 #include "platform/desktop_open.h"
@@ -100,6 +101,10 @@ void MainWindow::onPanelChanged(std::string_view name) {
   if ((name == "TextureBox" || name == "BlackWhiteBox" || name == "TextureSizeBar") &&
       ws_.InterfaceReady) {
     if (Status s = TextureBoxChange(ws_); !s) showError(qs(s.message()));
+    showTexturePreview();
+  }
+  if (name == "TextureTransBar" && texturePreview_ != nullptr) {
+    texturePreview_->setOpacity(255 - ws_.panel.value("TextureTransBar"));
   }
   if (name == "CodecBox" && ws_.InterfaceReady) {
     if (Status s = SelectCodec(ws_, std::max(0, ws_.panel.value("CodecBox"))); !s) {

@@ -145,10 +145,23 @@ bool MainWindow::readText(const QString& path) {
   return true;
 }
 
+QStringList MainWindow::pictureFilters() const {
+  // After the language's filter for every picture the reader takes, one filter per format.
+  return {text(txt::PictureFilter),
+          "Bitmaps (*.bmp)",
+          "JPEG pictures (*.jpg *.jpeg)",
+          "PNG pictures (*.png)",
+          "Icons (*.ico *.cur)",
+          "Enhanced metafiles (*.emf)",
+          "Windows metafiles (*.wmf)",
+          "TIFF pictures (*.tif *.tiff)",
+          text(txt::AllFilesFilter)};
+}
+
 void MainWindow::newPicture() {
-  const QString filter = text(txt::PictureFilter) + ";;" + text(txt::AllFilesFilter);
-  const QString path = QFileDialog::getOpenFileName(this, text(txt::ChoosePicture),
-                                                    qs(ws_.folders.PicturesFolder), filter);
+  const QString path =
+      QFileDialog::getOpenFileName(this, text(txt::ChoosePicture), qs(ws_.folders.PicturesFolder),
+                                   pictureFilters().join(";;"));
   if (!path.isEmpty()) AddRecentPicture(path);
 }
 

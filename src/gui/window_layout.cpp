@@ -65,6 +65,7 @@
 #include "gui/qt_util.h"
 #include "gui/raster_viewer.h"
 #include "gui/skins.h"
+#include "gui/texture_preview.h"
 #include "output/picture_export.h"
 #include "output/text_results.h"
 #include "platform/desktop_open.h"
@@ -325,12 +326,6 @@ void MainWindow::buildPanelExtras() {
     for (QWidget* b : buttons) layout->addWidget(b);
     return row;
   };
-  const auto laterButton = [&](const char* name, int number) {
-    QPushButton* b = button(name, number);
-    b->setEnabled(false);
-    laterWidgets_.push_back(b);
-    return b;
-  };
 
   // Mosaic: the lamps beside the font size, the mosaic size, the art font.
   if (QHBoxLayout* row = view_->captionRow("FontSizeBar")) {
@@ -403,7 +398,12 @@ void MainWindow::buildPanelExtras() {
     for (const char* n : {"BrightnessBar", "ContrastBar", "SaturationBar"}) ws_.panel.setValue(n, 0);
   });
   view_->insertAfter("SaturationBar", reset);
-  view_->insertAfter("TextureSizeBar", laterButton("TextureBtn", 154));
+  // Under the size: the texture's preview, then "Apply".
+  QPushButton* applyTextureBtn = button("TextureBtn", 154);
+  connect(applyTextureBtn, &QPushButton::clicked, this, &MainWindow::applyTexture);
+  view_->insertAfter("TextureSizeBar", applyTextureBtn);
+  texturePreview_ = new TexturePreview;
+  view_->insertAfter("TextureSizeBar", texturePreview_);
   QLabel* sample = label("BackPanel");
   sample->setAlignment(Qt::AlignCenter);
   sample->setMinimumHeight(30);
@@ -433,6 +433,7 @@ void MainWindow::fillTextureAndFontData() {
   QStringList textures;
   for (const std::string& t : textureItems(ws_)) textures << qs(t);
   view_->setListItems("TextureBox", textures);
+  showTexturePreview();
 }
 
 void MainWindow::openStartupSources() {

@@ -1,11 +1,12 @@
 #include "platform/http_fetch.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
+
+#include "platform/dynamic_library.h"
 
 namespace rw {
 namespace {
@@ -25,16 +26,10 @@ struct CurlLibrary {
   bool loaded() const { return easy_strerror != nullptr; }
 };
 
-template <typename Function>
-bool bindSymbol(void* library, const char* name, Function& function) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
-  return function != nullptr;
-}
-
 const CurlLibrary& curlLibrary() {
   static const CurlLibrary curl = [] {
     CurlLibrary c;
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* library = openLibrary("libcurl.so.4");
     if (library == nullptr) return c;
     CurlLibrary bound;
     if (bindSymbol(library, "curl_global_init", bound.global_init) &&

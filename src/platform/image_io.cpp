@@ -23,6 +23,7 @@
 #include <zlib.h>  // for the strategy constant only
 
 #include "platform/ico_io.h"
+#include "platform/metafile_reader.h"
 #include "platform/tiff_io.h"
 
 // The raster's 0xAARRGGBB words are B, G, R, A bytes in memory, which lets the codecs read
@@ -889,9 +890,24 @@ struct ExifReader {
   }
 };
 
+// Metafiles are converted whole; even with pictures inside, real ones stay far below this.
+constexpr std::uint64_t kMaxMetafileBytes = 256u << 20;
+
+Result<Bitmap32> readMetafile(FILE* file, std::uint64_t fileSize, const std::string& path,
+                              Result<Bitmap32> (*decode)(std::string_view, const std::string&)) {
+  if (fileSize > kMaxMetafileBytes) {
+    return Status::error(readError(path, "the metafile is too large"));
+  }
+  std::string bytes(static_cast<std::size_t>(fileSize), '\0');
+  if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    return Status::error(readError(path, std::strerror(errno ? errno : EIO)));
+  }
+  return decode(bytes, path);
+}
+
 Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::string& path,
                               const Reduction& reduction = {}, std::string* warning = nullptr) {
-  std::uint8_t magic[8] = {};
+  std::uint8_t magic[44] = {};
   const std::size_t got = std::fread(magic, 1, sizeof magic, file);
   std::rewind(file);
   try {
@@ -901,6 +917,8 @@ Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::str
       case ImageFormat::Bmp: return readBmp(file, fileSize, path);
       case ImageFormat::Ico: return readIcoStream(file, fileSize, path, warning);
       case ImageFormat::Tiff: return readTiffStream(file, fileSize, path);
+      case ImageFormat::Emf: return readMetafile(file, fileSize, path, &decodeEmfPicture);
+      case ImageFormat::Wmf: return readMetafile(file, fileSize, path, &decodeWmfPicture);
       case ImageFormat::Unknown: break;
     }
   } catch (const std::bad_alloc&) {
@@ -923,6 +941,8 @@ ImageFormat detectImageFormat(const std::uint8_t* m, std::size_t n) {
   if (n >= 4 && ((m[0] == 'I' && m[1] == 'I' && (m[2] == 42 || m[2] == 43) && m[3] == 0) ||
                  (m[0] == 'M' && m[1] == 'M' && m[2] == 0 && (m[3] == 42 || m[3] == 43))))
     return ImageFormat::Tiff;
+  if (looksLikeEmf(m, n)) return ImageFormat::Emf;
+  if (looksLikeWmf(m, n)) return ImageFormat::Wmf;
   return ImageFormat::Unknown;
 }
 

@@ -1,5 +1,5 @@
-// Picture files: reading PNG, JPEG, BMP, ICO and TIFF into a Bitmap32, and writing PNG, JPEG
-// and BMP.
+// Picture files: reading PNG, JPEG, BMP, ICO, TIFF, EMF and WMF into a Bitmap32, and writing
+// PNG, JPEG and BMP.
 // Readers recognise the format from the file's content, never from its name. Writers go
 // through a temporary file beside the target that replaces it only when complete, so a
 // failed write never leaves a half-written file or damages an existing one.
@@ -25,7 +25,8 @@ inline constexpr int kFastPngCompression = 1;
 // Decodes PNG (every colour type and depth, interlaced or not, with or without
 // transparency), JPEG (grey, colour, CMYK; turned upright by its Exif orientation), BMP
 // (1/4/8-bit palette, plain or RLE; 16, 24 and 32 bits; bottom-up or top-down), ICO and CUR
-// (the largest entry, PNG or BMP) and TIFF (first page). Pictures without alpha come back
+// (the largest entry, PNG or BMP), TIFF (first page) and the Windows metafiles EMF and WMF
+// (drawn on white at their frame's size, see metafile_reader.h). Pictures without alpha come back
 // opaque. A 32-bit BMP keeps its alpha bytes unless all of them are 0, which marks a writer
 // that did not fill them; files written by writeBmp32 always keep their alpha exactly.
 // A damaged file that could still be read (an icon with cut entries) puts what was passed
@@ -47,8 +48,9 @@ Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint
 // The same decoders over bytes in memory; `name` only labels the messages.
 Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::string& name);
 
-enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Ico, Tiff };
-// The format the first bytes announce (at least 8 are needed to tell all of them apart).
+enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Ico, Tiff, Emf, Wmf };
+// The format the first bytes announce (44 are needed to tell all of them apart; 8 for all
+// but EMF).
 ImageFormat detectImageFormat(const std::uint8_t* magic, std::size_t size);
 
 // The Exif orientation (1..8) in a JPEG APP1 segment's payload (starting "Exif\0\0"); 1 when

@@ -16,7 +16,7 @@ inline constexpr WinColor kPictureBackgroundGrey = 0xF0F0F0;
 inline constexpr int kThumbnailWidth = 216;
 inline constexpr int kThumbnailHeight = 162;
 
-// Opens `path` (PNG, JPEG, BMP, ICO, TIFF; the content decides) as the source picture:
+// Opens `path` (PNG, JPEG, BMP, ICO, TIFF, EMF, WMF; the content decides) as the source picture:
 // - SourceBitmap: the colours flattened onto kPictureBackgroundGrey where the picture is
 //   transparent, the picture's own alpha in the alpha bytes (255 without alpha);
 // - AlphaMaskBitmap: the alpha as a grey picture, but left EMPTY for a fully opaque

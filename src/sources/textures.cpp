@@ -101,7 +101,7 @@ Result<Bitmap32> ApplyTextureToResult(const Bitmap32& result, const Bitmap32& te
   return canvas;
 }
 
-Result<Bitmap32> ApplyTexture(Workspace& ws, const std::string& file) {
+Result<Bitmap32> textureResultFile(Workspace& ws, const std::string& file) {
   std::error_code ec;
   if (file.empty() || !fs::is_regular_file(file, ec)) return Bitmap32();
   if (ws.TextureImage.empty()) return Status::error("No texture is loaded; choose a texture first.");

@@ -32,10 +32,9 @@ Color32 BlendReg(Color32 f, Color32 b);
 Result<Bitmap32> ApplyTextureToResult(const Bitmap32& result, const Bitmap32& texture,
                                       int sizeBar, int transBar);
 
-// "Apply": textures an engine's result, always starting again from the untextured result
+// The textured picture of an engine's result, always made again from the untextured result
 // file it left (`file`, "" for a page without one) so that repeated use does not stack
-// textures. Gives the textured picture for the engine's viewer, or an empty raster when there
-// is nothing to texture. No texture loaded is an error.
-Result<Bitmap32> ApplyTexture(Workspace& ws, const std::string& file);
+// textures; an empty raster when there is nothing to texture. No texture loaded is an error.
+Result<Bitmap32> textureResultFile(Workspace& ws, const std::string& file);
 
 }  // namespace rw

@@ -49,6 +49,15 @@ for i in $(seq 1 80); do printf 'word%s\r\n' "$i"; done >"$work/words.txt"
 "$bin" word --seed 5 --text "$work/words.txt" --svg "$work/w.svg" 2>/dev/null
 check "word writes an SVG alone" grep -q '<svg' "$work/w.svg"
 
+# The metafile opens again as a source picture: the result plus its margin, on white.
+"$bin" ascii --picture "$work/m.emf" --set SizeBar=1 -o "$work/from-emf.png" 2>"$work/err"
+check "an exported metafile is a source picture" test -s "$work/from-emf.png"
+check "read back at its frame's size" test "$(png_size "$work/from-emf.png")" = "544 544"
+head -c 300 "$work/m.emf" >"$work/cut.emf"
+cli_command=ascii
+expect_failure "a cut metafile" "$work/cut.png" --picture "$work/cut.emf" -o "$work/cut.png"
+check "a cut metafile: the message names the file" grep -q "cut.emf" "$work/err"
+
 # Errors: a missing folder stops the command before anything is written.
 "$bin" mosaic -o "$work/e.png" --pdf "$work/nope/e.pdf" >/dev/null 2>"$work/err"
 check "missing PDF folder: non-zero exit" test $? -ne 0

@@ -10,7 +10,10 @@
 #include "app/run_context.h"
 #include "app/workspace.h"
 #include "engines/draw_canvas.h"
+#include "engines/engine.h"
+#include "engines/texture_pass.h"
 #include "platform/image_io.h"
+#include "sources/textures.h"
 #include "support/ink_box.h"
 #include "support/pixels.h"
 #include "support/test_home.h"
@@ -285,6 +288,36 @@ TEST_F(DrawArtTest, TracedOutlinesFollowTheShapesEdges) {
   // A trace is one step the user can take back.
   EXPECT_TRUE(UndoLineDraw(ws));
   EXPECT_EQ(inkedPixels(lines()), 0);
+}
+
+// "Apply" textures the characters' layer from the run's file, even while the pen is on the
+// drawn lines, which stay as they were.
+TEST_F(DrawArtTest, ApplyTexturesTheCharactersAndLeavesTheDrawnLines) {
+  strokeEveryCell(0.1, 0.5, 0.9, 0.5);
+  std::filesystem::create_directories(ws.folders.TempFolder);
+  EngineOutputs outputs;
+  outputs.tempResultFile = tempResultPath(ws, *findEngine(Engine::Draw));
+  run(outputs);
+  stroke(2, 2, 20, 20);  // the pen's layer is current again
+  const Bitmap32 drawn = lines();
+  const Bitmap32 characters = ws.draw.canvas.layer(DrawState::kTextLayer);
+
+  EXPECT_FALSE(ApplyTexture(ws)) << "no texture loaded";
+  ws.TextureImage = Bitmap32(5, 5, 0xFF996633u);
+  ws.panel.setValue("TextureTransBar", 100);
+  Result<bool> applied = ApplyTexture(ws);
+  ASSERT_TRUE(applied) << applied.message();
+  EXPECT_TRUE(*applied);
+  const Bitmap32& textured = ws.draw.canvas.layer(DrawState::kTextLayer);
+  EXPECT_EQ(textured, *ApplyTextureToResult(characters, ws.TextureImage, 10, 100));
+  EXPECT_EQ(ws.result(Engine::Draw).picture, textured);
+  EXPECT_EQ(lines(), drawn);
+
+  // Pages without a result file of their own have nothing to texture.
+  ws.ActiveEngine = Engine::Movie;
+  applied = ApplyTexture(ws);
+  ASSERT_TRUE(applied);
+  EXPECT_FALSE(*applied);
 }
 
 }  // namespace

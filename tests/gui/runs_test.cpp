@@ -1,6 +1,7 @@
 // Engine runs from the window: the result in its viewer, the files a run leaves, a second
 // Start while busy, and stopping a run with Cancel or Escape.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -123,6 +124,12 @@ class RunsTest : public QObject {
     const Bitmap32 first = w->workspace().result(Engine::TextMosaic).picture;
     const std::size_t firstPlaced = w->workspace().result(Engine::TextMosaic).placed.PlacedCount();
     QVERIFY(!first.empty() && firstPlaced > 0);
+    auto bytesOf = [](const QString& path) {
+      QFile file(path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray untextured = bytesOf(tempResult(w));  // what "Apply" textures
+    QVERIFY(!untextured.isEmpty());
 
     test::Gate gate;
     w->setRunHook(gate.hook(true));
@@ -136,6 +143,8 @@ class RunsTest : public QObject {
     QCOMPARE(w->workspace().result(Engine::TextMosaic).placed.PlacedCount(), firstPlaced);
     QCOMPARE(w->viewer(MosViewerTab)->image(), toQImage(first));
     QCOMPARE(w->statusBarPanel("StatusPanel")->text(), QString("Cancelled"));
+    QVERIFY(bytesOf(tempResult(w)) == untextured);
+    QVERIFY(!QFileInfo::exists(tempResult(w) + ".run"));
 
     // A cancel after the first row keeps what was drawn, as before.
     test::Gate later;
@@ -146,6 +155,7 @@ class RunsTest : public QObject {
     later.release();
     QVERIFY(finished.wait(60000));
     QVERIFY(!(w->workspace().result(Engine::TextMosaic).picture == first));
+    QVERIFY(bytesOf(tempResult(w)) != untextured);
   }
 
   void thePictureGrowsInItsViewerWhileTheRunGoesOn() {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "engines/colors.h"
 #include "platform/emf_writer.h"
+#include "output/picture_export.h"
 #include "platform/image_io.h"
-#include "support/external_tools.h"
+#include "support/ink_box.h"
 #include "support/files.h"
 #include "support/test_home.h"
 
@@ -213,36 +215,65 @@ TEST_F(EmfExportTest, ManySizesAndAnglesKeepTheHandleTableSmall) {
   EXPECT_LE(emf.handleCount, 70);
 }
 
-// A reader that is not ours: Inkscape turns the metafile into a picture.
-TEST_F(EmfExportTest, InkscapeReadsTheMetafile) {
-  if (!test::toolInstalled("inkscape")) GTEST_SKIP() << "inkscape is not installed";
+// A reader that is not ours (libemf2svg drawn by librsvg, the picture reader's way with an
+// EMF) sees what the raster export shows: each text where the raster has it, in its colour.
+TEST_F(EmfExportTest, AMetafileReadBackAsAPictureLooksLikeTheRasterExport) {
+  struct Text {
+    int x, y, size;
+    std::u32string text;
+    WinColor color;
+  };
+  const std::vector<Text> texts = {
+      {20, 20, 12, U"small gray", 0x606060}, {20, 80, 36, U"Mosaic", 0x0000FF},
+      {420, 40, 72, U"Ag", 0x00A000},        {20, 240, 20, U"WAVES and wavy", 0xFF0000},
+      {430, 250, 28, U"R\u00FCnen", 0x000000},
+  };
+  const int regions[][4] = {{0, 0, 400, 60},   {0, 60, 400, 120}, {400, 0, 400, 200},
+                            {0, 220, 400, 100}, {420, 220, 380, 200}};
+  ws.panel.setValue("FontSizeBar", 5);  // a margin of 10
   ws.panel.setValue("CBbackground", 0);
   ws.panel.setValue("BackShape", 0x00FFFFFF);
-  shownPlaced().RecordPlaced(20, 20, 0, U"READ", 48, 0x000000FF);  // red
-  shownPlaced().RecordPlaced(60, 120, 0, U"ME", 48, 0x00FF0000);   // blue
-  ASSERT_TRUE(SaveAsMetaFile(ws, 300, 200, path("reader.emf")));
-  const std::string png = path("reader.png");
-  ASSERT_TRUE(
-      test::runTool("HOME=" + test::shellQuoted(home.path().string()) +
-                    " inkscape --export-type=png --export-filename=" + test::shellQuoted(png) +
-                    " " + test::shellQuoted(path("reader.emf")) + " >/dev/null 2>&1"));
-  Result<Bitmap32> picture = readImageFile(png);
+  Bitmap32 raster(800, 420, 0xFFFFFFFFu);
+  TextRenderer renderer;
+  for (const Text& t : texts) {
+    shownPlaced().RecordPlaced(t.x, t.y, 0, t.text, t.size, t.color);
+    FontSpec font = ws.ArtFont;
+    font.size = t.size;
+    renderer.drawAntialiased(raster, font, t.x, t.y, t.text, ColorToColor32(t.color));
+  }
+  ASSERT_TRUE(SavePicture(raster, path("raster.png"), PictureFormat::Png));
+  Result<Bitmap32> exported = readImageFile(path("raster.png"));
+  ASSERT_TRUE(exported) << exported.message();
+  ASSERT_TRUE(SaveAsMetaFile(ws, 800, 420, path("art.emf")));
+
+  Result<Bitmap32> picture = readImageFile(path("art.emf"));
   ASSERT_TRUE(picture) << picture.message();
-  EXPECT_NEAR(picture->width(), 332, 2);
-  EXPECT_NEAR(picture->height(), 232, 2);
-  const test::InkBox red = test::inkBox(*picture, [](Color32 c) {
-    return alphaOf(c) > 128 && redOf(c) > 180 && greenOf(c) < 80 && blueOf(c) < 80;
-  });
-  const test::InkBox blue = test::inkBox(*picture, [](Color32 c) {
-    return alphaOf(c) > 128 && blueOf(c) > 180 && redOf(c) < 80 && greenOf(c) < 80;
-  });
-  ASSERT_FALSE(red.empty());
-  ASSERT_FALSE(blue.empty());
-  // Each word where it was placed, give or take the reader's own idea of the font.
-  EXPECT_NEAR(red.left, 20, 8);
-  EXPECT_NEAR(red.top, 20 + 10, 12);
-  EXPECT_NEAR(blue.left, 60, 8);
-  EXPECT_GT(blue.top, red.bottom);
+  ASSERT_EQ(picture->width(), 810);
+  ASSERT_EQ(picture->height(), 430);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const auto& r = regions[i];
+    const test::InkBox want = test::inkIn(*exported, r[0], r[1], r[2], r[3]);
+    const test::InkBox got = test::inkIn(*picture, r[0], r[1], r[2], r[3]);
+    ASSERT_FALSE(want.empty()) << i;
+    EXPECT_NEAR(got.left, want.left, 2) << i;
+    // The reader lays a string out with its own kerning (it drops the advances), so the end
+    // of a long one may move a little; a single character's may not.
+    EXPECT_NEAR(got.right, want.right, 2 + want.width() / 30) << i;
+    EXPECT_NEAR(got.top, want.top, 2) << i;
+    EXPECT_NEAR(got.bottom, want.bottom, 2) << i;
+  }
+  // Pixel for pixel the two differ only along the glyphs' anti-aliased edges.
+  double difference = 0;
+  for (int y = 0; y < 420; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      const Color32 a = exported->pixel(x, y), b = picture->pixel(x, y);
+      difference += std::abs(redOf(a) - redOf(b)) + std::abs(greenOf(a) - greenOf(b)) +
+                    std::abs(blueOf(a) - blueOf(b));
+    }
+  }
+  EXPECT_LT(difference / (800.0 * 420 * 3), 2.0);
+  // The margin the metafile adds stays paper.
+  EXPECT_EQ(picture->pixel(805, 425), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::InkBox;
-using test::inkBox;
+using test::inkIn;
 using test::runTool;
 using test::shellQuoted;
 
@@ -309,15 +309,6 @@ std::optional<Bitmap32> renderPdf(const std::string& file, const fs::path& folde
   return std::move(*picture);
 }
 
-bool dark(Color32 c) { return std::min({redOf(c), greenOf(c), blueOf(c)}) < 128; }
-
-InkBox inkIn(const Bitmap32& picture, int left, int top, int width, int height) {
-  Bitmap32 part(width, height, 0xFFFFFFFFu);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) part.setPixel(x, y, picture.pixelOr(left + x, top + y, ~0u));
-  }
-  return inkBox(part, dark);
-}
 
 TEST_F(PdfExportTest, ThePageShowsTheRasterPicture) {
   struct Text {

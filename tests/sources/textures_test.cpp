@@ -131,23 +131,23 @@ TEST(ApplyTextureToResultTest, TheTransparencySliderRunsFromTextureToResult) {
   EXPECT_EQ(mixed->pixel(1, 1), 0xFFA77E56u);
 }
 
-TEST_F(TexturesTest, ApplyStartsFromTheResultFileEveryTime) {
+TEST_F(TexturesTest, TexturingStartsFromTheResultFileEveryTime) {
   addTexture("t_a.jpg", Bitmap32(8, 8, 0xFF3070B0u));
   FillTextureList(ws);
   const std::string file = tempResultPath(ws, *findEngine(Engine::TextMosaic));
   EXPECT_EQ(fs::path(file).filename(), "mosa32~.bmp");
   // No result file yet: nothing to do.
-  auto none = ApplyTexture(ws, file);
+  auto none = textureResultFile(ws, file);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
 
   fs::create_directories(ws.folders.TempFolder);
   const Bitmap32 mosaic(12, 10, 0xFFFFFFFFu);
   ASSERT_TRUE(writeBmp32(mosaic, file));
-  auto first = ApplyTexture(ws, file);
+  auto first = textureResultFile(ws, file);
   ASSERT_TRUE(first) << first.message();
   ASSERT_EQ(first->width(), 12);
-  auto second = ApplyTexture(ws, file);
+  auto second = textureResultFile(ws, file);
   ASSERT_TRUE(second);
   EXPECT_EQ(*first, *second) << "textures never stack";
   auto again = readImageFile(file);
@@ -155,7 +155,7 @@ TEST_F(TexturesTest, ApplyStartsFromTheResultFileEveryTime) {
   EXPECT_EQ(*again, mosaic) << "the result file is never rewritten";
 
   // A page without a result file of its own.
-  auto movie = ApplyTexture(ws, "");
+  auto movie = textureResultFile(ws, "");
   ASSERT_TRUE(movie);
   EXPECT_TRUE(movie->empty());
 }

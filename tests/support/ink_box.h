@@ -36,6 +36,19 @@ InkBox inkBox(const Bitmap32& picture, Match ink) {
   return box;
 }
 
+// A pixel whose darkest channel is below half: ink on paper, anti-aliased edges aside.
+inline bool isDark(Color32 c) { return std::min({redOf(c), greenOf(c), blueOf(c)}) < 128; }
+
+// The dark ink inside a width x height region of `picture` (beyond its edges counts as
+// paper), in the region's coordinates.
+inline InkBox inkIn(const Bitmap32& picture, int left, int top, int width, int height) {
+  Bitmap32 part(width, height, 0xFFFFFFFFu);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) part.setPixel(x, y, picture.pixelOr(left + x, top + y, ~0u));
+  }
+  return inkBox(part, isDark);
+}
+
 // How many pixels are exactly `colour`.
 inline int countColour(const Bitmap32& picture, Color32 colour) {
   int n = 0;
