@@ -47,8 +47,9 @@ void BM_RowEngine(benchmark::State& state, const char* file) {
   const rw::MosaicSettings settings = rw::MosaicSettings::fromPanel(ws.panel);
   const int w = rw::Round(source.width() * settings.SizeFactor / 10.0);
   const int h = rw::Round(source.height() * settings.SizeFactor / 10.0);
-  rw::Bitmap32 colorMap = source;
-  rw::resampleLanczos(colorMap, w, h);
+  rw::Bitmap32 enlarged;
+  rw::resampleLanczos(source, enlarged, w, h);
+  const rw::ColorMap colorMap(enlarged);
   rw::TextRenderer text;
   const rw::GlyphInkTable ink = rw::MeasureGlyphInk(text, ws.ArtFont);
   rw::RunContext run;
