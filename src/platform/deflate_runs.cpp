@@ -12,10 +12,10 @@ constexpr int kLiteralLengthSymbols = 286;
 constexpr int kEndOfBlock = 256;
 constexpr int kMaxRun = 258;
 constexpr int kMinRun = 3;
-// Tokens per block: enough that the code tables cost little, few enough that the codes
-// follow the picture's changes. Of 4K to 64K, 8K gave the smallest files on the test
-// pictures' mosaics, each smaller than zlib's at its fast level.
-constexpr int kBlockTokens = 1 << 13;
+// Tokens are taken in segments; a segment joins the block before it unless codes of its own
+// (with the cost of their tables) code it shorter, so blocks follow the picture's changes.
+constexpr int kSegmentTokens = 1 << 12;
+constexpr int kBlockTokens = 1 << 16;
 constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
 
 struct LengthCode {
@@ -151,12 +151,86 @@ void canonicalCodes(const std::uint8_t* lengths, int n, std::uint16_t* codes) {
   }
 }
 
+// One block's Huffman codes and the run-length coded tables that describe them.
+struct BlockCode {
+  std::array<std::uint8_t, kLiteralLengthSymbols> litLengths{};
+  std::array<std::uint16_t, kLiteralLengthSymbols> litCodes{};
+  int literalCodes = 257;
+  struct LengthItem {
+    std::uint8_t symbol, extraBits, extra;
+  };
+  std::vector<LengthItem> items;
+  std::array<std::uint8_t, 19> lengthLengths{};
+  std::array<std::uint16_t, 19> lengthCodes{};
+  int orderCount = 19;
+  std::uint64_t headerBits = 0;
+
+  static constexpr int kDistanceCodes = 2;
+  static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+  // Codes for these frequencies (the end-of-block symbol must be counted).
+  explicit BlockCode(const std::uint32_t* freq) {
+    codeLengths(freq, kLiteralLengthSymbols, 15, litLengths.data());
+    canonicalCodes(litLengths.data(), kLiteralLengthSymbols, litCodes.data());
+    literalCodes = kLiteralLengthSymbols;
+    while (literalCodes > 257 && litLengths[literalCodes - 1] == 0) --literalCodes;
+
+    // The code lengths of both alphabets, run-length coded with the symbols 16, 17 and 18.
+    // Every match is at distance 1: distance code 0; two one-bit codes keep it complete.
+    std::vector<std::uint8_t> all(litLengths.begin(), litLengths.begin() + literalCodes);
+    all.insert(all.end(), kDistanceCodes, 1);
+    for (std::size_t i = 0; i < all.size();) {
+      const std::uint8_t v = all[i];
+      std::size_t run = 1;
+      while (i + run < all.size() && all[i + run] == v) ++run;
+      i += run;
+      if (v == 0) {
+        while (run >= 11) {
+          const std::size_t r = std::min<std::size_t>(run, 138);
+          items.push_back({18, 7, static_cast<std::uint8_t>(r - 11)});
+          run -= r;
+        }
+        if (run >= 3) {
+          items.push_back({17, 3, static_cast<std::uint8_t>(run - 3)});
+          run = 0;
+        }
+      } else {
+        items.push_back({v, 0, 0});
+        --run;
+        while (run >= 3) {
+          const std::size_t r = std::min<std::size_t>(run, 6);
+          items.push_back({16, 2, static_cast<std::uint8_t>(r - 3)});
+          run -= r;
+        }
+      }
+      for (; run > 0; --run) items.push_back({v, 0, 0});
+    }
+    std::array<std::uint32_t, 19> lengthFreq{};
+    for (const LengthItem& item : items) ++lengthFreq[item.symbol];
+    codeLengths(lengthFreq.data(), 19, 7, lengthLengths.data());
+    canonicalCodes(lengthLengths.data(), 19, lengthCodes.data());
+    while (orderCount > 4 && lengthLengths[kOrder[orderCount - 1]] == 0) --orderCount;
+    headerBits = 3 + 5 + 5 + 4 + 3 * static_cast<std::uint64_t>(orderCount);
+    for (const LengthItem& item : items) headerBits += lengthLengths[item.symbol] + item.extraBits;
+  }
+
+  // Bits of a block with these frequencies under this code, but for the extra and distance
+  // bits, which are the same under any code.
+  std::uint64_t cost(const std::uint32_t* freq) const {
+    std::uint64_t bits = headerBits;
+    for (int s = 0; s < kLiteralLengthSymbols; ++s) bits += std::uint64_t{freq[s]} * litLengths[s];
+    return bits;
+  }
+};
+
 }  // namespace
 
 struct RunDeflater::Block {
   std::array<std::uint16_t, kBlockTokens> tokens;  // a literal byte, or 256 + run length
   int count = 0;
-  std::array<std::uint32_t, kLiteralLengthSymbols> freq{};
+  int segmentStart = 0;  // tokens before it make up the block so far
+  std::array<std::uint32_t, kLiteralLengthSymbols> freq{};         // of the block so far
+  std::array<std::uint32_t, kLiteralLengthSymbols> segmentFreq{};  // of the open segment
 };
 
 RunDeflater::RunDeflater() : block_(std::make_unique<Block>()) {}
@@ -167,8 +241,8 @@ void RunDeflater::add(const std::uint8_t* data, std::size_t size) {
   Block& b = *block_;
   auto literal = [&](std::uint8_t v) {
     b.tokens[b.count++] = v;
-    ++b.freq[v];
-    if (b.count == kBlockTokens) flushBlock(false);
+    ++b.segmentFreq[v];
+    if (b.count - b.segmentStart == kSegmentTokens) endSegment();
   };
   if (size == 0) return;
   const std::uint8_t* p = data;
@@ -193,13 +267,14 @@ void RunDeflater::add(const std::uint8_t* data, std::size_t size) {
       continue;
     }
     b.tokens[b.count++] = static_cast<std::uint16_t>(256 + run);
-    ++b.freq[lengths[run].symbol];
-    if (b.count == kBlockTokens) flushBlock(false);
+    ++b.segmentFreq[lengths[run].symbol];
+    if (b.count - b.segmentStart == kSegmentTokens) endSegment();
     p += run;
   }
 }
 
 void RunDeflater::finish(bool last) {
+  endSegment();
   if (last) {
     flushBlock(true);
   } else {
@@ -213,73 +288,49 @@ void RunDeflater::finish(bool last) {
   if (!pieces_.empty()) pieces_.back().size = static_cast<std::size_t>(out_ - pieces_.back().bytes.get());
 }
 
+void RunDeflater::endSegment() {
+  Block& b = *block_;
+  if (b.count == b.segmentStart) return;
+  b.segmentFreq[kEndOfBlock] = 1;
+  b.freq[kEndOfBlock] = 1;
+  if (b.segmentStart > 0) {
+    std::array<std::uint32_t, kLiteralLengthSymbols> joined{};
+    for (int s = 0; s < kLiteralLengthSymbols; ++s) joined[s] = b.freq[s] + b.segmentFreq[s];
+    const std::uint64_t apart = BlockCode(b.freq.data()).cost(b.freq.data()) +
+                                BlockCode(b.segmentFreq.data()).cost(b.segmentFreq.data());
+    const bool join = BlockCode(joined.data()).cost(joined.data()) <= apart;
+    if (!join || b.count + kSegmentTokens > kBlockTokens) {
+      // The block ends before the segment, which starts the next one.
+      const int from = b.segmentStart, segmentTokens = b.count - from;
+      b.count = from;
+      flushBlock(false);
+      std::copy(b.tokens.begin() + from, b.tokens.begin() + from + segmentTokens, b.tokens.begin());
+      b.count = segmentTokens;
+    }
+  }
+  for (int s = 0; s < kLiteralLengthSymbols; ++s) b.freq[s] += b.segmentFreq[s];
+  b.freq[kEndOfBlock] = 1;
+  b.segmentFreq.fill(0);
+  b.segmentStart = b.count;
+}
+
 void RunDeflater::flushBlock(bool final) {
   Block& b = *block_;
   b.freq[kEndOfBlock] = 1;
-  std::array<std::uint8_t, kLiteralLengthSymbols> litLengths{};
-  codeLengths(b.freq.data(), kLiteralLengthSymbols, 15, litLengths.data());
-  std::array<std::uint16_t, kLiteralLengthSymbols> litCodes{};
-  canonicalCodes(litLengths.data(), kLiteralLengthSymbols, litCodes.data());
-  // Every match is at distance 1: distance code 0. Two one-bit codes keep the code complete.
-  constexpr int kDistanceCodes = 2;
-
-  int literalCodes = kLiteralLengthSymbols;
-  while (literalCodes > 257 && litLengths[literalCodes - 1] == 0) --literalCodes;
-
-  // The code lengths of both alphabets, run-length coded with the symbols 16, 17 and 18.
-  std::vector<std::uint8_t> all(litLengths.begin(), litLengths.begin() + literalCodes);
-  all.push_back(1);
-  all.push_back(1);
-  struct LengthItem {
-    std::uint8_t symbol, extraBits, extra;
-  };
-  std::vector<LengthItem> items;
-  for (std::size_t i = 0; i < all.size();) {
-    const std::uint8_t v = all[i];
-    std::size_t run = 1;
-    while (i + run < all.size() && all[i + run] == v) ++run;
-    i += run;
-    if (v == 0) {
-      while (run >= 11) {
-        const std::size_t r = std::min<std::size_t>(run, 138);
-        items.push_back({18, 7, static_cast<std::uint8_t>(r - 11)});
-        run -= r;
-      }
-      if (run >= 3) {
-        items.push_back({17, 3, static_cast<std::uint8_t>(run - 3)});
-        run = 0;
-      }
-    } else {
-      items.push_back({v, 0, 0});
-      --run;
-      while (run >= 3) {
-        const std::size_t r = std::min<std::size_t>(run, 6);
-        items.push_back({16, 2, static_cast<std::uint8_t>(r - 3)});
-        run -= r;
-      }
-    }
-    for (; run > 0; --run) items.push_back({v, 0, 0});
-  }
-  std::array<std::uint32_t, 19> lengthFreq{};
-  for (const LengthItem& item : items) ++lengthFreq[item.symbol];
-  std::array<std::uint8_t, 19> lengthLengths{};
-  codeLengths(lengthFreq.data(), 19, 7, lengthLengths.data());
-  std::array<std::uint16_t, 19> lengthCodesOut{};
-  canonicalCodes(lengthLengths.data(), 19, lengthCodesOut.data());
-  static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-  int orderCount = 19;
-  while (orderCount > 4 && lengthLengths[kOrder[orderCount - 1]] == 0) --orderCount;
+  const BlockCode code(b.freq.data());
+  const auto& litLengths = code.litLengths;
+  const auto& litCodes = code.litCodes;
 
   // Header and tables: at most a few hundred bytes; every token at most 21 bits.
   reserveOutput(1024 + static_cast<std::size_t>(b.count) * 3);
   putBits(final ? 1 : 0, 1);
   putBits(2, 2);  // dynamic Huffman codes
-  putBits(static_cast<std::uint64_t>(literalCodes - 257), 5);
-  putBits(kDistanceCodes - 1, 5);
-  putBits(static_cast<std::uint64_t>(orderCount - 4), 4);
-  for (int i = 0; i < orderCount; ++i) putBits(lengthLengths[kOrder[i]], 3);
-  for (const LengthItem& item : items) {
-    putBits(lengthCodesOut[item.symbol], lengthLengths[item.symbol]);
+  putBits(static_cast<std::uint64_t>(code.literalCodes - 257), 5);
+  putBits(BlockCode::kDistanceCodes - 1, 5);
+  putBits(static_cast<std::uint64_t>(code.orderCount - 4), 4);
+  for (int i = 0; i < code.orderCount; ++i) putBits(code.lengthLengths[BlockCode::kOrder[i]], 3);
+  for (const BlockCode::LengthItem& item : code.items) {
+    putBits(code.lengthCodes[item.symbol], code.lengthLengths[item.symbol]);
     if (item.extraBits != 0) putBits(item.extra, item.extraBits);
   }
 
@@ -304,6 +355,7 @@ void RunDeflater::flushBlock(bool final) {
   }
   putBits(litCodes[kEndOfBlock], litLengths[kEndOfBlock]);
   b.count = 0;
+  b.segmentStart = 0;
   b.freq.fill(0);
 }
 

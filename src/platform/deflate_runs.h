@@ -38,6 +38,7 @@ class RunDeflater {
 
  private:
   struct Block;
+  void endSegment();
   void flushBlock(bool final);
   void putBits(std::uint64_t bits, int count);
   void alignToByte();

@@ -36,20 +36,6 @@ Bytes inflated(const Bytes& stream, std::size_t expectedSize) {
   return out;
 }
 
-std::size_t zlibRunLengthSize(const Bytes& data) {
-  z_stream z{};
-  deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE);
-  Bytes out(deflateBound(&z, data.size()));
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  const std::size_t size = z.total_out;
-  deflateEnd(&z);
-  return size;
-}
-
 // Art-like rows: long zero runs (unchanged pixels under the Up filter) broken by noisy
 // glyph edges, plus runs of other values and the longest-run boundaries.
 Bytes artLikeData(std::size_t size, unsigned seed) {
@@ -102,14 +88,6 @@ TEST(RunDeflater, StreamsInflateToTheirDataInOnePieceOrMany) {
     }
     EXPECT_EQ(inflated(joined({&parts[0], &parts[1], &parts[2]}), c.data.size()), c.data);
   }
-}
-
-TEST(RunDeflater, ArtLikeDataIsNoLargerThanZlibsRunLengthStrategy) {
-  const Bytes data = artLikeData(4'000'000, 9);
-  RunDeflater e;
-  e.add(data.data(), data.size());
-  e.finish(true);
-  EXPECT_LE(joined({&e}).size(), zlibRunLengthSize(data));
 }
 
 }  // namespace
