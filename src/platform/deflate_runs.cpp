@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -90,17 +91,18 @@ void minimumRedundancyLengths(std::uint32_t* a, int n) {
 // Huffman code lengths, at most `limit` bits, for symbols with these frequencies. At least
 // two symbols get a code, so that every code is complete, as inflaters want.
 void codeLengths(const std::uint32_t* freq, int n, int limit, std::uint8_t* lengths) {
-  std::vector<std::pair<std::uint32_t, int>> used;  // (weight, symbol), lightest first
+  // (weight, symbol) packed in one word, so that sorting them is sorting integers.
+  std::array<std::uint64_t, kLiteralLengthSymbols> used;
+  int count = 0;
   for (int s = 0; s < n; ++s) {
-    if (freq[s] != 0) used.emplace_back(freq[s], s);
+    if (freq[s] != 0) used[count++] = (std::uint64_t{freq[s]} << 16) | static_cast<unsigned>(s);
   }
-  for (int s = 0; used.size() < 2; ++s) {
-    if (freq[s] == 0) used.emplace_back(1, s);
+  for (int s = 0; count < 2; ++s) {
+    if (freq[s] == 0) used[count++] = (std::uint64_t{1} << 16) | static_cast<unsigned>(s);
   }
-  std::sort(used.begin(), used.end());
-  const int count = static_cast<int>(used.size());
-  std::vector<std::uint32_t> a(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) a[i] = used[i].first;
+  std::sort(used.begin(), used.begin() + count);  // lightest first
+  std::array<std::uint32_t, kLiteralLengthSymbols> a;
+  for (int i = 0; i < count; ++i) a[i] = static_cast<std::uint32_t>(used[i] >> 16);
   minimumRedundancyLengths(a.data(), count);
 
   // Too long codes: move them up to the limit, then lengthen shorter ones until the code
@@ -127,7 +129,7 @@ void codeLengths(const std::uint32_t* freq, int n, int limit, std::uint8_t* leng
   std::fill(lengths, lengths + n, std::uint8_t{0});
   int i = 0;  // the lightest symbols take the longest codes
   for (int l = limit; l >= 1; --l) {
-    for (int k = 0; k < perLength[l]; ++k) lengths[used[i++].second] = static_cast<std::uint8_t>(l);
+    for (int k = 0; k < perLength[l]; ++k) lengths[used[i++] & 0xFFFF] = static_cast<std::uint8_t>(l);
   }
 }
 
@@ -213,15 +215,16 @@ struct BlockCode {
     headerBits = 3 + 5 + 5 + 4 + 3 * static_cast<std::uint64_t>(orderCount);
     for (const LengthItem& item : items) headerBits += lengthLengths[item.symbol] + item.extraBits;
   }
-
-  // Bits of a block with these frequencies under this code, but for the extra and distance
-  // bits, which are the same under any code.
-  std::uint64_t cost(const std::uint32_t* freq) const {
-    std::uint64_t bits = headerBits;
-    for (int s = 0; s < kLiteralLengthSymbols; ++s) bits += std::uint64_t{freq[s]} * litLengths[s];
-    return bits;
-  }
 };
+
+// The bits a block of these frequencies takes under codes of its own, tables included, but
+// for the extra and distance bits, which are the same however the tokens are split.
+double blockBits(const std::uint32_t* freq) {
+  const BlockCode code(freq);
+  double bits = static_cast<double>(code.headerBits);
+  for (int s = 0; s < kLiteralLengthSymbols; ++s) bits += static_cast<double>(freq[s]) * code.litLengths[s];
+  return bits;
+}
 
 }  // namespace
 
@@ -231,6 +234,7 @@ struct RunDeflater::Block {
   int segmentStart = 0;  // tokens before it make up the block so far
   std::array<std::uint32_t, kLiteralLengthSymbols> freq{};         // of the block so far
   std::array<std::uint32_t, kLiteralLengthSymbols> segmentFreq{};  // of the open segment
+  double bits = 0;  // estimated size of the block so far
 };
 
 RunDeflater::RunDeflater() : block_(std::make_unique<Block>()) {}
@@ -293,19 +297,23 @@ void RunDeflater::endSegment() {
   if (b.count == b.segmentStart) return;
   b.segmentFreq[kEndOfBlock] = 1;
   b.freq[kEndOfBlock] = 1;
-  if (b.segmentStart > 0) {
+  const double segmentBits = blockBits(b.segmentFreq.data());
+  if (b.segmentStart == 0) {
+    b.bits = segmentBits;
+  } else {
     std::array<std::uint32_t, kLiteralLengthSymbols> joined{};
     for (int s = 0; s < kLiteralLengthSymbols; ++s) joined[s] = b.freq[s] + b.segmentFreq[s];
-    const std::uint64_t apart = BlockCode(b.freq.data()).cost(b.freq.data()) +
-                                BlockCode(b.segmentFreq.data()).cost(b.segmentFreq.data());
-    const bool join = BlockCode(joined.data()).cost(joined.data()) <= apart;
-    if (!join || b.count + kSegmentTokens > kBlockTokens) {
+    const double joinedBits = blockBits(joined.data());
+    if (joinedBits > b.bits + segmentBits || b.count + kSegmentTokens > kBlockTokens) {
       // The block ends before the segment, which starts the next one.
       const int from = b.segmentStart, segmentTokens = b.count - from;
       b.count = from;
       flushBlock(false);
       std::copy(b.tokens.begin() + from, b.tokens.begin() + from + segmentTokens, b.tokens.begin());
       b.count = segmentTokens;
+      b.bits = segmentBits;
+    } else {
+      b.bits = joinedBits;
     }
   }
   for (int s = 0; s < kLiteralLengthSymbols; ++s) b.freq[s] += b.segmentFreq[s];
