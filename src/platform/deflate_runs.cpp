@@ -15,7 +15,7 @@ constexpr int kMaxRun = 258;
 constexpr int kMinRun = 3;
 // Tokens are taken in segments; a segment joins the block before it unless codes of its own
 // (with the cost of their tables) code it shorter, so blocks follow the picture's changes.
-constexpr int kSegmentTokens = 1 << 12;
+constexpr int kSegmentTokens = 1 << 13;
 constexpr int kBlockTokens = 1 << 16;
 constexpr std::size_t kPieceBytes = std::size_t{4} << 20;
 
