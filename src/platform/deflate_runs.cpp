@@ -173,7 +173,6 @@ struct BlockCode {
   // Codes for these frequencies (the end-of-block symbol must be counted).
   explicit BlockCode(const std::uint32_t* freq) {
     codeLengths(freq, kLiteralLengthSymbols, 15, litLengths.data());
-    canonicalCodes(litLengths.data(), kLiteralLengthSymbols, litCodes.data());
     literalCodes = kLiteralLengthSymbols;
     while (literalCodes > 257 && litLengths[literalCodes - 1] == 0) --literalCodes;
 
@@ -210,10 +209,15 @@ struct BlockCode {
     std::array<std::uint32_t, 19> lengthFreq{};
     for (const LengthItem& item : items) ++lengthFreq[item.symbol];
     codeLengths(lengthFreq.data(), 19, 7, lengthLengths.data());
-    canonicalCodes(lengthLengths.data(), 19, lengthCodes.data());
     while (orderCount > 4 && lengthLengths[kOrder[orderCount - 1]] == 0) --orderCount;
     headerBits = 3 + 5 + 5 + 4 + 3 * static_cast<std::uint64_t>(orderCount);
     for (const LengthItem& item : items) headerBits += lengthLengths[item.symbol] + item.extraBits;
+  }
+
+  // The codes themselves, needed only to write the block, not to weigh it.
+  void makeCodes() {
+    canonicalCodes(litLengths.data(), kLiteralLengthSymbols, litCodes.data());
+    canonicalCodes(lengthLengths.data(), 19, lengthCodes.data());
   }
 };
 
@@ -325,7 +329,8 @@ void RunDeflater::endSegment() {
 void RunDeflater::flushBlock(bool final) {
   Block& b = *block_;
   b.freq[kEndOfBlock] = 1;
-  const BlockCode code(b.freq.data());
+  BlockCode code(b.freq.data());
+  code.makeCodes();
   const auto& litLengths = code.litLengths;
   const auto& litCodes = code.litCodes;
 
