@@ -20,6 +20,8 @@ testdata=${RW_TESTDATA:-$root/../shared/testdata}
 runeweave=$build/src/runeweave
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+# Settings and the font cache stay in the scratch folder, as after a first run.
+export RUNEWEAVE_HOME=$out/home XDG_CACHE_HOME=$out/cache
 
 [ -x "$runeweave" ] || { echo "build runeweave first ($runeweave)"; exit 1; }
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "needs python3-pil"; exit 1; }
