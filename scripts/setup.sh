@@ -16,7 +16,7 @@ $SUDO apt-get install -y --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libfreetype-dev libfontconfig-dev libharfbuzz-dev \
   fonts-liberation2 fonts-dejavu-core fonts-droid-fallback fonts-freefont-ttf fonts-baekmuk \
-  libjpeg62-turbo-dev libpng-dev libtiff-dev libcairo2-dev \
+  libjpeg62-turbo-dev libpng-dev libtiff-dev libdeflate-dev libcairo2-dev \
   ffmpeg libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev \
   libcurl4-openssl-dev libsimpleini-dev \
   librsvg2-dev libwmf-dev libemf2svg-dev \

@@ -35,7 +35,7 @@ BEGIN {
   for (i = 1; i in order; ++i) rank[order[i]] = i
   n = split(allowed, list, "\n")
   for (i = 1; i <= n; ++i) if (list[i] != "") exception[list[i]] = 1
-  thirdParty = "^(ft2build\\.h|freetype2?/|fontconfig/|png\\.h|pngconf\\.h|jpeglib\\.h|jerror\\.h|jconfig\\.h|jmorecfg\\.h|tiff[a-z]*\\.h|cairo[a-z-]*\\.h|cairo/|curl/|libav[a-z]*/|libsw[a-z]*/|SimpleIni\\.h|ConvertUTF\\.h|zlib\\.h|zconf\\.h)"
+  thirdParty = "^(ft2build\\.h|freetype2?/|fontconfig/|png\\.h|pngconf\\.h|jpeglib\\.h|jerror\\.h|jconfig\\.h|jmorecfg\\.h|tiff[a-z]*\\.h|cairo[a-z-]*\\.h|cairo/|curl/|libav[a-z]*/|libsw[a-z]*/|SimpleIni\\.h|ConvertUTF\\.h|zlib\\.h|zconf\\.h|libdeflate\\.h)"
   failures = 0
 }
 function fail(message) {

@@ -41,7 +41,7 @@ int spiralRotation(double angle) {
   return r < 0 ? r + 3600 : r;
 }
 
-CircularOutcome RenderCircularMosaic(Bitmap32& result, const Bitmap32& colorMap,
+CircularOutcome RenderCircularMosaic(Bitmap32& result, const ColorMap& colorMap,
                                      const MosaicInputs& in, CircleCentre centre,
                                      PlacedList& placed, RandomGenerator& random,
                                      TextRenderer& text, RunContext& run) {

@@ -30,7 +30,7 @@ struct CircularOutcome {
 // The first character's angle along the spiral is averaged with that of a character
 // before it, which the text does not have: the engine takes the first character itself,
 // so the run opens with the full angle of its first character rather than half of it.
-CircularOutcome RenderCircularMosaic(Bitmap32& result, const Bitmap32& colorMap,
+CircularOutcome RenderCircularMosaic(Bitmap32& result, const ColorMap& colorMap,
                                      const MosaicInputs& in, CircleCentre centre,
                                      PlacedList& placed, RandomGenerator& random,
                                      TextRenderer& text, RunContext& run);

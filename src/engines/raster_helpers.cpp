@@ -7,7 +7,7 @@
 
 namespace rw {
 
-CellSample SampleCell(const Bitmap32& colorMap, int x, int y, int cellWidth, int cellHeight,
+CellSample SampleCell(const ColorMap& colorMap, int x, int y, int cellWidth, int cellHeight,
                       WinColor backgroundColor) {
   const int sx = std::max(1, Round(cellWidth / 6.0));
   const int sy = std::max(1, Round(cellHeight / 6.0));

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "engines/color_map.h"
 #include "engines/glyph_helpers.h"
 #include "platform/bitmap32.h"
 
@@ -16,7 +17,7 @@ struct CellSample {
 };
 
 // Colour and lightness under one character cell from 24 points of the colour map.
-CellSample SampleCell(const Bitmap32& colorMap, int x, int y, int cellWidth, int cellHeight,
+CellSample SampleCell(const ColorMap& colorMap, int x, int y, int cellWidth, int cellHeight,
                       WinColor backgroundColor);
 
 // How large a character at (x, y) may grow upward into free space, in points.

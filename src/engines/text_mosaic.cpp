@@ -13,7 +13,6 @@
 #include "platform/file_io.h"
 #include "platform/image_io.h"
 #include "platform/numbers.h"
-#include "platform/resample.h"
 #include "platform/system_folders.h"
 #include "sources/density_mask.h"
 #include "sources/color_correction.h"
@@ -65,7 +64,7 @@ int DensityScaledSize(int x, int y, int baseFontSize, int maskRange, int resultW
   return std::max(4, Round((1.0 - k) * (k + (255 - v) / 255.0) * baseFontSize));
 }
 
-void BlendWithColorMap(Bitmap32& result, const Bitmap32& colorMap) {
+void BlendWithColorMap(Bitmap32& result, const ColorMap& colorMap) {
   const int w = std::min(result.width(), colorMap.width());
   const int h = std::min(result.height(), colorMap.height());
   for (int y = 0; y < h; ++y) {
@@ -182,7 +181,7 @@ void writeBlendWeights(Bitmap32& result, const Bitmap32& scratch) {
 
 class RowEngine {
  public:
-  RowEngine(Bitmap32& result, const Bitmap32& colorMap, const MosaicInputs& in, PlacedList& placed,
+  RowEngine(Bitmap32& result, const ColorMap& colorMap, const MosaicInputs& in, PlacedList& placed,
             RandomGenerator& random, TextRenderer& text, RunContext& run)
       : result_(result), colorMap_(colorMap), in_(in), s_(in.settings), random_(random),
         text_(text), run_(run), glyphs_(result, in, placed, random, text) {}
@@ -338,7 +337,7 @@ class RowEngine {
   }
 
   Bitmap32& result_;
-  const Bitmap32& colorMap_;
+  const ColorMap& colorMap_;
   const MosaicInputs& in_;
   const MosaicSettings& s_;
   RandomGenerator& random_;
@@ -350,7 +349,7 @@ class RowEngine {
 
 }  // namespace
 
-LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const Bitmap32& colorMap,
+LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const ColorMap& colorMap,
                                    const MosaicInputs& in, PlacedList& placed,
                                    RandomGenerator& random, TextRenderer& text, RunContext& run) {
   if (in.lines.empty()) return {};
@@ -431,23 +430,18 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
   if (Status s = checkMemoryFor(width, height, settings); !s) return s;
   const Color32 background = ColorToColor32(ws.BackgroundColor());
   ws.ResultBitmap.setSize(width, height, background);
-  // At the picture's own size and without colour correction the colour map would be an
-  // exact copy of the picture: read the picture itself instead.
+  // At the picture's own size and without colour correction the colour map is the picture.
   const bool mapIsPicture = width == ws.SourceBitmap.width() &&
                             height == ws.SourceBitmap.height() &&
                             colorCorrectionIsNeutral(ws.panel);
-  if (mapIsPicture) {
-    ws.ColorMapBitmap.release();
-  } else if (!resampleLanczos(ws.SourceBitmap, ws.ColorMapBitmap, width, height)) {
-    ws.ReleaseMemory();
-    return Status::error("Not enough memory to enlarge the picture; choose a smaller size multiplier.");
-  }
-  const Bitmap32& colorMap = mapIsPicture ? ws.SourceBitmap : ws.ColorMapBitmap;
+  ws.ColorMapBitmap.release();
+  const ColorMap colorMap = mapIsPicture ? ColorMap(ws.SourceBitmap)
+                                         : ColorMap(ws.SourceBitmap, width, height,
+                                                    PreProcessPixels(ws.panel));
 
   FontSpec font = ws.ArtFont;
   const GlyphInkTable ink = MeasureGlyphInk(text, font);
   if (settings.MatchEngine == 3) PrepareDensityMask(ws);
-  PreProcess(ws.ColorMapBitmap, ws.panel);
 
   const MosaicInputs inputs{settings, ws.TextLines, font, ink, ws.DensityMaskBitmap,
                             ws.BackgroundColor(), true};

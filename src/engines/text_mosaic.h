@@ -8,6 +8,7 @@
 
 #include "app/run_context.h"
 #include "app/workspace.h"
+#include "engines/color_map.h"
 #include "engines/engine_run.h"
 #include "engines/glyph_helpers.h"
 #include "engines/raster_helpers.h"
@@ -69,7 +70,7 @@ struct MosaicInputs {
 
 // The row engine. Draws on `result` (cleared by the caller), samples `colorMap` (already
 // colour-corrected), appends to `placed`.
-LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const Bitmap32& colorMap,
+LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const ColorMap& colorMap,
                                    const MosaicInputs& in, PlacedList& placed,
                                    RandomGenerator& random, TextRenderer& text, RunContext& run);
 
@@ -134,7 +135,7 @@ int DensityScaledSize(int x, int y, int baseFontSize, int maskRange, int resultW
                       int resultHeight, const Bitmap32& densityMask);
 
 // The Blend post-pass: light glyphs take the picture inside their shape.
-void BlendWithColorMap(Bitmap32& result, const Bitmap32& colorMap);
+void BlendWithColorMap(Bitmap32& result, const ColorMap& colorMap);
 
 // The whole Start command of the mosaic page, without its window steps: reads the panel,
 // prepares the rasters and the text, renders, blends, writes the requested files (the row

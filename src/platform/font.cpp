@@ -16,7 +16,10 @@
 #include <mutex>
 #include <numbers>
 #include <set>
+#include <optional>
 #include <unordered_map>
+
+#include "platform/font_match_cache.h"
 
 namespace rw {
 namespace {
@@ -27,12 +30,6 @@ std::mutex& fontconfigMutex() {
   return m;
 }
 
-struct FaceLocation {
-  std::string file;
-  int index = 0;
-  bool synthBold = false;
-  bool synthItalic = false;
-};
 
 bool isBoldWeight(int weight) { return weight >= FC_WEIGHT_DEMIBOLD; }
 
@@ -50,8 +47,8 @@ FcPattern* stylePattern(const std::string& family, bool bold, bool italic) {
 
 // Where a matched face lives; when it lacks the requested weight or slant the caller
 // synthesises it.
-FaceLocation locationOf(FcPattern* match, bool bold, bool italic) {
-  FaceLocation out;
+FaceMatch locationOf(FcPattern* match, bool bold, bool italic) {
+  FaceMatch out;
   FcChar8* file = nullptr;
   if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr) {
     out.file = reinterpret_cast<const char*>(file);
@@ -66,11 +63,27 @@ FaceLocation locationOf(FcPattern* match, bool bold, bool italic) {
   return out;
 }
 
-// Resolves a family and style to a face file.
-FaceLocation matchFace(const std::string& family, bool bold, bool italic) {
+// Every configuration file and font folder fontconfig read: a change to any of them can
+// change what a family resolves to.
+std::vector<std::string> fontconfigInputs() {
+  std::vector<std::string> paths;
+  for (FcStrList* list : {FcConfigGetConfigFiles(nullptr), FcConfigGetConfigDirs(nullptr),
+                          FcConfigGetFontDirs(nullptr)}) {
+    if (list == nullptr) continue;
+    while (FcChar8* path = FcStrListNext(list)) paths.emplace_back(reinterpret_cast<const char*>(path));
+    FcStrListDone(list);
+  }
+  return paths;
+}
+
+// Resolves a family and style to a face file; fontconfig starts only when the cache of
+// earlier runs does not know the answer.
+FaceMatch matchFace(const std::string& family, bool bold, bool italic) {
   std::lock_guard lock(fontconfigMutex());
+  FontMatchCache& cache = FontMatchCache::user();
+  if (std::optional<FaceMatch> known = cache.find(family, bold, italic)) return *known;
   FcInit();
-  FaceLocation out;
+  FaceMatch out;
   FcPattern* pattern = stylePattern(family, bold, italic);
   FcResult result = FcResultNoMatch;
   if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
@@ -78,6 +91,7 @@ FaceLocation matchFace(const std::string& family, bool bold, bool italic) {
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pattern);
+  cache.store(family, bold, italic, out, fontconfigInputs());
   return out;
 }
 
@@ -101,14 +115,14 @@ class FallbackOrder {
   FallbackOrder(const FallbackOrder&) = delete;
   FallbackOrder& operator=(const FallbackOrder&) = delete;
 
-  FaceLocation faceFor(char32_t c) const {
+  FaceMatch faceFor(char32_t c) const {
     std::lock_guard lock(fontconfigMutex());
     for (int i = 0; sorted_ != nullptr && i < sorted_->nfont; ++i) {
       FcCharSet* charset = nullptr;
       if (FcPatternGetCharSet(sorted_->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
           !FcCharSetHasChar(charset, c))
         continue;
-      FaceLocation out;
+      FaceMatch out;
       if (FcPattern* prepared = FcFontRenderPrepare(nullptr, pattern_, sorted_->fonts[i])) {
         out = locationOf(prepared, bold_, italic_);
         FcPatternDestroy(prepared);
@@ -288,7 +302,7 @@ struct TextRenderer::Impl {
     if (auto it = styledIds.find(key); it != styledIds.end()) {
       id = it->second;
     } else {
-      const FaceLocation where = matchFace(font.face, font.bold, font.italic);
+      const FaceMatch where = matchFace(font.face, font.bold, font.italic);
       StyledFace s;
       s.face = openFace(where.file, where.index);
       s.synthBold = where.synthBold;
@@ -343,7 +357,7 @@ struct TextRenderer::Impl {
         family + (primary.bold ? "|b" : "|") + (primary.italic ? "i" : "");
     auto& order = fallbackOrders[orderKey];
     if (!order) order = std::make_unique<FallbackOrder>(family, primary.bold, primary.italic);
-    const FaceLocation where = order->faceFor(c);
+    const FaceMatch where = order->faceFor(c);
     const StyledFace* result = nullptr;
     FT_Face face = where.file.empty() ? nullptr : openFace(where.file, where.index);
     if (face != nullptr && FT_Get_Char_Index(face, c) != 0) {
@@ -354,7 +368,7 @@ struct TextRenderer::Impl {
   }
 
   // One StyledFace per fallback face and style, however many characters it serves.
-  const StyledFace* styledFallback(FT_Face face, const FaceLocation& where,
+  const StyledFace* styledFallback(FT_Face face, const FaceMatch& where,
                                    const StyledFace& primary) {
     for (const auto& known : fallbackFaces) {
       if (known->face == face && known->bold == primary.bold && known->italic == primary.italic)

@@ -1,5 +1,6 @@
 #include "platform/png_parallel.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <new>
 #include <thread>
 #include <vector>
+
+#include "platform/deflate_runs.h"
 
 namespace rw {
 namespace {
@@ -26,15 +29,10 @@ bool writeChunk(std::FILE* out, const char type[5], const unsigned char* data, s
   std::string head;
   putBe32(head, static_cast<std::uint32_t>(size));
   head.append(type, 4);
-  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
-  // crc32 takes an unsigned int length: feed large chunks in pieces.
-  for (std::size_t done = 0; done < size;) {
-    const std::size_t piece = std::min<std::size_t>(size - done, 1u << 30);
-    crc = crc32(crc, data + done, static_cast<uInt>(piece));
-    done += piece;
-  }
+  std::uint32_t crc = libdeflate_crc32(0, type, 4);
+  if (size > 0) crc = libdeflate_crc32(crc, data, size);
   std::string tail;
-  putBe32(tail, static_cast<std::uint32_t>(crc));
+  putBe32(tail, crc);
   return std::fwrite(head.data(), 1, head.size(), out) == head.size() &&
          (size == 0 || std::fwrite(data, 1, size, out) == size) &&
          std::fwrite(tail.data(), 1, tail.size(), out) == tail.size();
@@ -43,23 +41,20 @@ bool writeChunk(std::FILE* out, const char type[5], const unsigned char* data, s
 struct Band {
   int firstRow = 0;
   int endRow = 0;
-  // Sized for the worst case up front and never filled: only the pages deflate writes get
-  // touched, and the output is never copied to grow it.
-  std::unique_ptr<unsigned char[]> compressed;
-  std::size_t compressedSize = 0;
-  uLong adler = 1;
+  RunDeflater deflater;
+  std::uint32_t adler = 1;
   std::size_t rawLength = 0;
   bool ok = false;
 };
 
-// Filters and deflates one band of rows as raw deflate data. Bands before the last end on a
-// byte boundary (a sync flush), so their outputs simply follow each other in one stream.
-void compressBand(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band) {
+// Filters one band of rows (Up) and deflates them as a piece of the image's one stream.
+void filterAndDeflate(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band) {
   const int width = bitmap.width();
   const int channels = withAlpha ? 4 : 3;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
   std::vector<unsigned char> current(rowBytes + 1);
   std::vector<unsigned char> previous(rowBytes, 0);
+  std::vector<unsigned char> raw(rowBytes);
   auto unpack = [&](int y, unsigned char* dst) {
     const Color32* src = bitmap.row(y);
     for (int x = 0; x < width; ++x) {
@@ -71,21 +66,6 @@ void compressBand(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band)
     }
   };
   if (band.firstRow > 0) unpack(band.firstRow - 1, previous.data());
-
-  z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK) return;
-  const std::size_t rawBytes = (rowBytes + 1) * static_cast<std::size_t>(band.endRow - band.firstRow);
-  // zlib's conservative bound for any settings (as deflateBound, without its uLong limit);
-  // pages past what deflate writes are never touched.
-  const std::size_t capacity = rawBytes + rawBytes / 8 + rawBytes / 64 + 1024;
-  try {
-    band.compressed = std::make_unique_for_overwrite<unsigned char[]>(capacity);
-  } catch (const std::bad_alloc&) {
-    deflateEnd(&z);
-    return;
-  }
-  std::size_t used = 0;
-  std::vector<unsigned char> raw(rowBytes);
   for (int y = band.firstRow; y < band.endRow; ++y) {
     unpack(y, raw.data());
     current[0] = 2;  // Up
@@ -93,34 +73,21 @@ void compressBand(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band)
       current[i + 1] = static_cast<unsigned char>(raw[i] - previous[i]);
     }
     previous.swap(raw);
-    band.adler = adler32(band.adler, current.data(), static_cast<uInt>(current.size()));
+    band.adler = libdeflate_adler32(band.adler, current.data(), current.size());
     band.rawLength += current.size();
-    z.next_in = current.data();
-    z.avail_in = static_cast<uInt>(current.size());
-    const bool finalRow = y + 1 == band.endRow;
-    const int flush = finalRow ? (last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH;
-    for (;;) {
-      if (used == capacity) {  // beyond zlib's own bound: give up rather than write past it
-        deflateEnd(&z);
-        return;
-      }
-      z.next_out = band.compressed.get() + used;
-      z.avail_out = static_cast<uInt>(std::min<std::size_t>(capacity - used, 1u << 30));
-      const uInt before = z.avail_out;
-      const int rc = deflate(&z, flush);
-      used += before - z.avail_out;
-      if (rc == Z_STREAM_ERROR) {
-        deflateEnd(&z);
-        return;
-      }
-      if (z.avail_in == 0 && z.avail_out != 0) {
-        if (flush != Z_FINISH || rc == Z_STREAM_END) break;
-      }
-    }
+    band.deflater.add(current.data(), current.size());
   }
-  deflateEnd(&z);
-  band.compressedSize = used;
-  band.ok = true;
+  band.deflater.finish(last);
+}
+
+// Runs on a worker thread: running out of memory marks the band as failed instead.
+void compressBand(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band) {
+  try {
+    filterAndDeflate(bitmap, withAlpha, last, band);
+    band.ok = true;
+  } catch (const std::bad_alloc&) {
+    band.ok = false;
+  }
 }
 
 }  // namespace
@@ -172,7 +139,9 @@ bool writePngParallel(const Bitmap32& bitmap, std::FILE* out, int dpi, bool with
   for (const Band& band : bands) {
     if (!band.ok) return false;
     adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawLength));
-    if (!writeChunk(out, "IDAT", band.compressed.get(), band.compressedSize)) return false;
+    for (const RunDeflater::Piece& piece : band.deflater.pieces()) {
+      if (!writeChunk(out, "IDAT", piece.bytes.get(), piece.size)) return false;
+    }
   }
   std::string checksum;
   putBe32(checksum, static_cast<std::uint32_t>(adler));

@@ -1,6 +1,7 @@
 // A PNG encoder that compresses bands of rows on several cores at once, for the large
-// results the engines make. It writes the Up filter with zlib's run-length strategy, the
-// same choice as the single-threaded fast level.
+// results the engines make. It writes the Up filter and codes runs of repeated bytes (the
+// tokens of zlib's run-length strategy, the single-threaded fast level's choice) with its
+// own deflate encoder, which is several times faster on art than a general one.
 #pragma once
 
 #include <cstdio>

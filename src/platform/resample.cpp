@@ -249,7 +249,93 @@ void forRowChunks(int rows, int threads, Fn&& fn) {
   for (std::thread& t : pool) t.join();
 }
 
+// The weights of both axes, made once and shared by every row maker of one resampling.
+struct ResampleWeights {
+  bool horizontal = false, vertical = false;  // whether the axis changes size
+  AxisWeights hw, vw;
+  int maxTaps = 0;
+
+  ResampleWeights(int w, int h, int newWidth, int newHeight)
+      : horizontal(w > 0 && h > 0 && newWidth != w), vertical(w > 0 && h > 0 && newHeight != h) {
+    if (horizontal) hw = computeWeights(w, newWidth);
+    if (vertical) {
+      vw = computeWeights(h, newHeight);
+      maxTaps = *std::max_element(vw.count.begin(), vw.count.end());
+    }
+  }
+};
+
+// Makes output rows one at a time from a source and the shared weights.
+struct RowMaker {
+  const Bitmap32& source;
+  std::shared_ptr<const ResampleWeights> weights;
+  int width;
+  int ringRows = 0;
+  std::vector<Color32> ring;
+  std::vector<int> tags;                // the source row each ring slot holds, -1 for none
+  std::vector<const Color32*> taps;     // one more than the tallest kernel
+
+  RowMaker(const Bitmap32& src, std::shared_ptr<const ResampleWeights> w, int newWidth)
+      : source(src), weights(std::move(w)), width(newWidth) {
+    if (weights->vertical) {
+      taps.resize(static_cast<std::size_t>(weights->maxTaps) + 1);
+      if (weights->horizontal) {
+        ringRows = std::min(source.height(), weights->maxTaps + 2);
+        ring.resize(static_cast<std::size_t>(ringRows) * width);
+        tags.assign(static_cast<std::size_t>(ringRows), -1);
+      }
+    }
+  }
+
+  // Source row r, resampled horizontally when the width changes.
+  const Color32* sourceRow(int r) {
+    if (!weights->horizontal) return source.row(r);
+    const int slot = r % ringRows;
+    Color32* line = ring.data() + static_cast<std::size_t>(slot) * width;
+    if (tags[slot] != r) {
+      horizontalRow(source.row(r), line, width, weights->hw);
+      tags[slot] = r;
+    }
+    return line;
+  }
+
+  void makeRow(int y, Color32* out) {
+    const ResampleWeights& rw = *weights;
+    if (source.empty()) {
+      std::fill(out, out + width, Color32{0});
+    } else if (!rw.vertical) {
+      if (rw.horizontal) {
+        horizontalRow(source.row(y), out, width, rw.hw);
+      } else {
+        std::copy(source.row(y), source.row(y) + width, out);
+      }
+    } else {
+      const int n = rw.vw.count[y];
+      for (int k = 0; k < n; ++k) taps[k] = sourceRow(rw.vw.start[y] + k);
+      taps[n] = taps[n - 1];
+      verticalRow(taps.data(), rw.vw.weights.data() + rw.vw.offset[y], n, rw.vw.precision, out,
+                  width);
+    }
+  }
+};
+
 }  // namespace
+
+struct LanczosRows::Impl : RowMaker {
+  using RowMaker::RowMaker;
+};
+
+LanczosRows::LanczosRows(const Bitmap32& source, int newWidth, int newHeight)
+    : width_(newWidth), height_(newHeight),
+      impl_(std::make_unique<Impl>(
+          source,
+          std::make_shared<const ResampleWeights>(source.width(), source.height(), newWidth,
+                                                  newHeight),
+          newWidth)) {}
+
+LanczosRows::~LanczosRows() = default;
+
+void LanczosRows::makeRow(int y, Color32* out) { impl_->makeRow(y, out); }
 
 bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth, int newHeight) {
   if (newWidth <= 0 || newHeight <= 0) {
@@ -267,74 +353,20 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
       return true;
     }
     // A pass along an axis whose size does not change would be an exact copy: skip it.
-    const bool horizontal = newWidth != w, vertical = newHeight != h;
-    AxisWeights hw, vw;
-    if (horizontal) hw = computeWeights(w, newWidth);
-    if (!vertical) {
-      Bitmap32 out;
-      out.setSizeUnfilled(newWidth, h);  // every pixel is written below
-      forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
-        for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), out.row(y), newWidth, hw);
-      });
-      destination = std::move(out);
-      return true;
-    }
-
-    vw = computeWeights(h, newHeight);
-    const int maxTaps = *std::max_element(vw.count.begin(), vw.count.end());
+    const auto weights = std::make_shared<const ResampleWeights>(w, h, newWidth, newHeight);
     const int threads = threadsFor(newHeight, std::int64_t{newWidth} * newHeight);
-    std::vector<std::vector<const Color32*>> rowPointers(
-        threads, std::vector<const Color32*>(static_cast<std::size_t>(maxTaps) + 1));
-    auto verticalRows = [&](int t, int y0, int y1, const Bitmap32& source, Bitmap32& out) {
-      const Color32** rows = rowPointers[t].data();
-      for (int y = y0; y < y1; ++y) {
-        const int n = vw.count[y];
-        for (int k = 0; k < n; ++k) rows[k] = source.row(vw.start[y] + k);
-        rows[n] = rows[n - 1];
-        verticalRow(rows, vw.weights.data() + vw.offset[y], n, vw.precision, out.row(y), newWidth);
-      }
-    };
-
-    if (!horizontal) {
-      Bitmap32 out;
-      out.setSizeUnfilled(newWidth, newHeight);  // every pixel is written below
-      forRowChunks(newHeight, threads,
-                   [&](int t, int y0, int y1) { verticalRows(t, y0, y1, raster, out); });
-      destination = std::move(out);
-      return true;
-    }
-
-    // Both passes. Each thread keeps the horizontally resampled source rows that its output
-    // rows need in a small ring, instead of a whole newWidth x height intermediate raster:
-    // fresh memory is expensive to touch, and the ring stays in cache. When the kernel is so
-    // tall that the rings would outgrow the full intermediate, use that instead.
-    const int ringRows = std::min(h, maxTaps + 2);
-    if (std::int64_t{ringRows} * threads < h) {
-      const std::size_t ringSize = static_cast<std::size_t>(ringRows) * newWidth;
-      std::vector<std::vector<Color32>> rings(threads, std::vector<Color32>(ringSize));
-      std::vector<std::vector<int>> ringTags(threads, std::vector<int>(ringRows, -1));
-      Bitmap32 out;
-      out.setSizeUnfilled(newWidth, newHeight);  // every pixel is written below
-      forRowChunks(newHeight, threads, [&](int t, int y0, int y1) {
-        Color32* ring = rings[t].data();
-        int* tags = ringTags[t].data();
-        const Color32** rows = rowPointers[t].data();
-        for (int y = y0; y < y1; ++y) {
-          const int n = vw.count[y];
-          for (int k = 0; k < n; ++k) {
-            const int r = vw.start[y] + k;
-            const int slot = r % ringRows;
-            Color32* line = ring + static_cast<std::size_t>(slot) * newWidth;
-            if (tags[slot] != r) {
-              horizontalRow(raster.row(r), line, newWidth, hw);
-              tags[slot] = r;
-            }
-            rows[k] = line;
-          }
-          rows[n] = rows[n - 1];
-          verticalRow(rows, vw.weights.data() + vw.offset[y], n, vw.precision, out.row(y),
-                      newWidth);
-        }
+    Bitmap32 out;
+    out.setSizeUnfilled(newWidth, newHeight);  // every pixel is written below
+    // Each thread keeps the horizontally resampled source rows that its output rows need in
+    // a small ring, instead of a whole newWidth x height intermediate raster: fresh memory is
+    // expensive to touch, and the ring stays in cache. When the kernel is so tall that the
+    // rings would outgrow the full intermediate, use that instead.
+    const bool ringsFit = !weights->horizontal || !weights->vertical ||
+                          std::int64_t{std::min(h, weights->maxTaps + 2)} * threads < h;
+    if (ringsFit) {
+      forRowChunks(newHeight, threads, [&](int, int y0, int y1) {
+        RowMaker rows(raster, weights, newWidth);
+        for (int y = y0; y < y1; ++y) rows.makeRow(y, out.row(y));
       });
       destination = std::move(out);
       return true;
@@ -343,12 +375,13 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
     Bitmap32 mid;
     mid.setSizeUnfilled(newWidth, h);  // every pixel is written below
     forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
-      for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), mid.row(y), newWidth, hw);
+      for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), mid.row(y), newWidth, weights->hw);
     });
-    Bitmap32 out;
-    out.setSizeUnfilled(newWidth, newHeight);  // every pixel is written below
-    forRowChunks(newHeight, threads,
-                 [&](int t, int y0, int y1) { verticalRows(t, y0, y1, mid, out); });
+    const auto verticalOnly = std::make_shared<const ResampleWeights>(newWidth, h, newWidth, newHeight);
+    forRowChunks(newHeight, threads, [&](int, int y0, int y1) {
+      RowMaker rows(mid, verticalOnly, newWidth);
+      for (int y = y0; y < y1; ++y) rows.makeRow(y, out.row(y));
+    });
     destination = std::move(out);
   } catch (const std::bad_alloc&) {
     return false;

@@ -2,6 +2,8 @@
 // separably, the whole source rectangle mapped onto the whole destination.
 #pragma once
 
+#include <memory>
+
 #include "platform/bitmap32.h"
 
 namespace rw {
@@ -18,5 +20,29 @@ bool resampleLanczos(Bitmap32& raster, int newWidth, int newHeight);
 // The same from a source that stays as it is into `destination`, without copying the source
 // first.
 bool resampleLanczos(const Bitmap32& source, Bitmap32& destination, int newWidth, int newHeight);
+
+// The rows of that resampled raster one at a time, each exactly the row resampleLanczos
+// gives, without making the others: for readers that only look at some rows of a large
+// enlargement. The horizontally resampled source rows a row is made from stay in a small
+// ring, so rows read in order resample each source row once. The source must outlive it.
+class LanczosRows {
+ public:
+  // Both sizes must be at least 1.
+  LanczosRows(const Bitmap32& source, int newWidth, int newHeight);
+  ~LanczosRows();
+  LanczosRows(const LanczosRows&) = delete;
+  LanczosRows& operator=(const LanczosRows&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Writes row y (0 <= y < height) to out, width pixels.
+  void makeRow(int y, Color32* out);
+
+ private:
+  struct Impl;
+  int width_;
+  int height_;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace rw

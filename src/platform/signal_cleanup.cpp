@@ -15,10 +15,12 @@ namespace {
 enum SlotState : int { kFree, kFilling, kLive };
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 constexpr int kSlotCount = 512;
-Slot slots[kSlotCount];
+// Constant-initialised, so the two megabytes stay untouched zero pages until a file is
+// tracked, instead of being written at every start.
+constinit Slot slots[kSlotCount];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 

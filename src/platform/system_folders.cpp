@@ -47,6 +47,13 @@ std::string xdgDataHome() {
   return userHome() + "/.local/share";
 }
 
+std::string xdgCacheHome() {
+  if (portableRoot().empty()) {
+    if (auto v = env("XDG_CACHE_HOME"); !v.empty() && v[0] == '/') return v;
+  }
+  return userHome() + "/.cache";
+}
+
 std::string xdgUserDir(const std::string& kind) {
   const std::string home = userHome();
   std::string configHome = portableRoot().empty() ? env("XDG_CONFIG_HOME") : std::string();

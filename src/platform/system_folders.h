@@ -12,6 +12,8 @@ namespace rw {
 // tests and portable installs never touch the real home.
 std::string userHome();
 std::string xdgDataHome();
+// Where this user's caches go: $XDG_CACHE_HOME when absolute, else ~/.cache.
+std::string xdgCacheHome();
 // The XDG user folder of `kind` ("PICTURES", "DOCUMENTS", "MUSIC", "VIDEOS") from
 // user-dirs.dirs, else the usual folder under home.
 std::string xdgUserDir(const std::string& kind);

@@ -2,12 +2,7 @@
 
 #include <cmath>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_library.h"
 
 #include "platform/ffmpeg_util.h"
 
@@ -52,11 +47,11 @@ VideoReader::VideoReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 VideoReader::~VideoReader() = default;
 
 Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::string& path) {
-  quietFfmpeg();
-  auto impl = std::make_unique<Impl>();
   const auto failure = [&](const std::string& why) {
     return Status::error("Cannot open the movie '" + path + "': " + why);
   };
+  if (Status s = loadFfmpeg(); !s) return failure(s.message());
+  auto impl = std::make_unique<Impl>();
   if (impl->packet == nullptr || impl->decoded == nullptr) return failure("out of memory");
   if (int e = avformat_open_input(&impl->format, path.c_str(), nullptr, nullptr); e < 0) {
     return failure(ffmpegError(e));

@@ -1,13 +1,12 @@
 #include "platform/video_scale.h"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_library.h"
+#include "platform/ffmpeg_util.h"
 
 namespace rw {
 
 bool resampleBicubic(const Bitmap32& source, Bitmap32& destination, int width, int height) {
-  if (source.empty() || width <= 0 || height <= 0) return false;
+  if (source.empty() || width <= 0 || height <= 0 || !loadFfmpeg()) return false;
   SwsContext* scaler = sws_getContext(source.width(), source.height(), AV_PIX_FMT_BGRA, width,
                                       height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (scaler == nullptr) return false;

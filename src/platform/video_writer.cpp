@@ -2,12 +2,7 @@
 
 #include <array>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/ffmpeg_library.h"
 
 #include "platform/audio_transcoder.h"
 #include "platform/ffmpeg_util.h"
@@ -46,8 +41,8 @@ constexpr AVRational kMediaTimeBase{1, int(kMediaTimePerSecond)};
 
 const std::vector<VideoCodec>& availableVideoCodecs() {
   static const std::vector<VideoCodec> codecs = [] {
-    quietFfmpeg();
     std::vector<VideoCodec> list;
+    if (!loadFfmpeg()) return list;
     const AVOutputFormat* avi = av_guess_format("avi", nullptr, nullptr);
     for (const CodecChoice& c : kCodecChoices) {
       const AVCodec* codec = avcodec_find_encoder_by_name(c.encoder);
@@ -98,7 +93,7 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::create(const VideoWriterSettin
   const auto failure = [&](const std::string& why) {
     return Status::error("Cannot write the movie '" + s.path + "': " + why);
   };
-  quietFfmpeg();
+  if (Status loaded = loadFfmpeg(); !loaded) return failure(loaded.message());
   const std::string encoder = s.container == MovieContainer::Mp4 ? "libx264" : s.encoder;
   const CodecChoice* choice = choiceFor(encoder);
   const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());

@@ -32,10 +32,14 @@ std::array<std::uint8_t, 256> levelTable(int brightness, int contrast) {
 
 void AdjustBrightnessContrastSaturation(Bitmap32& raster, int brightness, int contrast,
                                         int saturation) {
+  AdjustBrightnessContrastSaturation(raster.data(), raster.pixelCount(), brightness, contrast,
+                                     saturation);
+}
+
+void AdjustBrightnessContrastSaturation(Color32* p, std::size_t n, int brightness, int contrast,
+                                        int saturation) {
   const auto table = levelTable(brightness, contrast);
   const long f = static_cast<long>(std::trunc((saturation / 100.0 + 1.0) * 256.0));
-  Color32* p = raster.data();
-  const std::size_t n = raster.pixelCount();
   for (std::size_t i = 0; i < n; ++i) {
     const Color32 c = p[i];
     int r = redOf(c), g = greenOf(c), b = blueOf(c);
@@ -74,11 +78,17 @@ bool colorCorrectionIsNeutral(const Panel& panel) {
 }
 
 void PreProcess(Bitmap32& raster, const Panel& panel) {
-  if (colorCorrectionIsNeutral(panel)) return;
+  if (const auto correct = PreProcessPixels(panel)) correct(raster.data(), raster.pixelCount());
+}
+
+std::function<void(Color32*, std::size_t)> PreProcessPixels(const Panel& panel) {
+  if (colorCorrectionIsNeutral(panel)) return {};
   const int b = panel.value("BrightnessBar");
   const int c = panel.value("ContrastBar");
-  const int s = panel.value("SaturationBar");
-  AdjustBrightnessContrastSaturation(raster, b, c, effectiveSaturation(s));
+  const int s = effectiveSaturation(panel.value("SaturationBar"));
+  return [b, c, s](Color32* pixels, std::size_t count) {
+    AdjustBrightnessContrastSaturation(pixels, count, b, c, s);
+  };
 }
 
 void ConvertToGray(Bitmap32& raster) {

@@ -1,6 +1,9 @@
 // Brightness, contrast and saturation correction of an engine's colour reference.
 #pragma once
 
+#include <cstddef>
+#include <functional>
+
 #include "app/panel.h"
 #include "app/workspace.h"
 #include "platform/bitmap32.h"
@@ -10,6 +13,8 @@ namespace rw {
 // Integer adjustment in place; every intermediate level is clamped to 0..255. Alpha is kept.
 void AdjustBrightnessContrastSaturation(Bitmap32& raster, int brightness, int contrast,
                                         int saturation);
+void AdjustBrightnessContrastSaturation(Color32* pixels, std::size_t count, int brightness,
+                                        int contrast, int saturation);
 
 // The value a saturation slider position passes to the adjustment: five times stronger above 0.
 int effectiveSaturation(int saturationBar);
@@ -23,6 +28,9 @@ Bitmap32 PreProcessBarChange(Workspace& ws, bool reset);
 // Applies the Tools panel's colour correction to `raster`; with all three sliders at 0 the
 // raster is left untouched. The saturation slider acts five times stronger above 0.
 void PreProcess(Bitmap32& raster, const Panel& panel);
+// The same correction for a run of pixels at a time, as the panel stands now; empty when the
+// sliders are all at 0.
+std::function<void(Color32* pixels, std::size_t count)> PreProcessPixels(const Panel& panel);
 // Every pixel becomes (21 R + 71 G + 8 B) div 100 in all three channels; alpha is kept.
 void ConvertToGray(Bitmap32& raster);
 

@@ -57,7 +57,7 @@ struct Spiral {
     placed.clear();
     const MosaicInputs in{settings, lines, font, ink, mask, 0x00FFFFFF, true};
     RunContext& run = context != nullptr ? *context : silent;
-    return RenderCircularMosaic(result, colorMap, in, centre, placed, random, text, run);
+    return RenderCircularMosaic(result, ColorMap(colorMap), in, centre, placed, random, text, run);
   }
 
   MosaicSettings settings;

@@ -133,6 +133,13 @@ const GoldenCase kGoldenCases[] = {
     {"MosaicChaoticKeepWords", Engine::TextMosaic, 12,
      {{"SizeBar", 12}, {"ChaoticBar", 40}, {"WordBox", 1}, {"HQBox", 0}}, {"4a707ad6e756bd8b", "75d7264ae589a3fc", "e45a1f891b249d43"}},
     {"MosaicSpiral", Engine::TextMosaic, 13, {{"SizeBar", 10}, {"CircBox", 1}}, {"fd4e2052246ba6a0", "a38427016cab51df", "cbf29ce484222325"}},
+    // Enlarged and colour-corrected: the colour map is sampled from a resampled picture.
+    {"MosaicEnlargedCorrected", Engine::TextMosaic, 14,
+     {{"SizeBar", 20}, {"BrightnessBar", 20}, {"SaturationBar", -30}}, {"fbc659bcc13994b7", "4bc551d5f6c21897", "be91d8b7ad5d7f24"}},
+    {"MosaicEnlargedBlend", Engine::TextMosaic, 15,
+     {{"SizeBar", 15}, {"BlendBtn", 1}, {"ContrastBar", 25}}, {"1b99ba97c002bdb3", "a3f444dc7da527d3", "d63cf8865da2d3f4"}},
+    {"MosaicReducedSpiral", Engine::TextMosaic, 16,
+     {{"SizeBar", 7}, {"CircBox", 1}, {"EmbossBtn", 1}}, {"64966f1af81605e9", "1c58cad2e557e61d", "cbf29ce484222325"}},
     {"AsciiCharacters", Engine::Ascii, 21, {{"SizeBar2", 10}}, {"391966841405a39d", "2acd8e7f8d070951", "fd4131fa885cc63e"}},
     {"AsciiBlocks", Engine::Ascii, 22, {{"SizeBar2", 10}, {"BlokBox", 1}}, {"9c5a4ab1194a0d45", "cbf29ce484222325", "0f11e4912ec1ce88"}},
     {"WordArt", Engine::Word, 31, {{"SizeBar3", 10}}, {"155908fa1187ab63", "c49d183e56b9826b", "cbf29ce484222325"}},

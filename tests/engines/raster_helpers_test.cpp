@@ -63,7 +63,7 @@ std::vector<std::pair<int, int>> samplePoints(int x, int y, int sx, int sy) {
 
 TEST(SampleCell, TransparentCellIsSkippedAndTakesTheBackground) {
   const Bitmap32 map(60, 60, 0x00FF0000u);  // red, but fully transparent
-  const CellSample s = SampleCell(map, 10, 10, 16, 38, kBackground);
+  const CellSample s = SampleCell(ColorMap(map), 10, 10, 16, 38, kBackground);
   EXPECT_TRUE(s.Skip);
   EXPECT_EQ(s.CellColor, 0xFF4080C0u);
   EXPECT_EQ(s.Lightness, (0xC0 + 0x40) >> 1);
@@ -71,7 +71,7 @@ TEST(SampleCell, TransparentCellIsSkippedAndTakesTheBackground) {
 
 TEST(SampleCell, NearlyTransparentCellWithoutOpaquePointsIsSkipped) {
   const Bitmap32 map(60, 60, 0xFE000000u);  // alpha 254 everywhere: no point is opaque
-  const CellSample s = SampleCell(map, 0, 0, 16, 38, kBackground);
+  const CellSample s = SampleCell(ColorMap(map), 0, 0, 16, 38, kBackground);
   EXPECT_TRUE(s.Skip);
   EXPECT_EQ(s.CellColor, ColorToColor32(kBackground));
 }
@@ -94,11 +94,11 @@ TEST(SampleCell, SamplesTheFourBySixGridOneStepFromThePen) {
       onlyGrid.setPixel(px, py, 0xFFFF0000u);  // opaque red
       allButGrid.setPixel(px, py, kClear);
     }
-    const CellSample full = SampleCell(onlyGrid, x, y, c.width, c.height, kBackground);
+    const CellSample full = SampleCell(ColorMap(onlyGrid), x, y, c.width, c.height, kBackground);
     EXPECT_FALSE(full.Skip) << c.width << "x" << c.height;
     EXPECT_EQ(full.CellColor, 0xFFFF0000u) << c.width << "x" << c.height;
     EXPECT_EQ(full.Lightness, 127);
-    const CellSample none = SampleCell(allButGrid, x, y, c.width, c.height, kBackground);
+    const CellSample none = SampleCell(ColorMap(allButGrid), x, y, c.width, c.height, kBackground);
     EXPECT_TRUE(none.Skip) << c.width << "x" << c.height;
     EXPECT_EQ(none.CellColor, ColorToColor32(kBackground)) << c.width << "x" << c.height;
   }
@@ -110,7 +110,7 @@ TEST(SampleCell, SmallestCellIsAFourBySixBlockRightBelowThePen) {
   for (int py = 11; py <= 16; ++py) {
     for (int px = 21; px <= 24; ++px) map.setPixel(px, py, 0xFF204060u);
   }
-  const CellSample s = SampleCell(map, 20, 10, 5, 1, kBackground);
+  const CellSample s = SampleCell(ColorMap(map), 20, 10, 5, 1, kBackground);
   EXPECT_FALSE(s.Skip);
   EXPECT_EQ(s.CellColor, 0xFF204060u);
 }
@@ -126,7 +126,7 @@ TEST(SampleCell, MeanColourIsRoundedHalfToEven) {
     Bitmap32 map(20, 20, kClear);
     map.setPixel(1, 1, argb(255, c.a, 0, 200));
     map.setPixel(4, 6, argb(255, c.b, 0, 201));
-    const CellSample s = SampleCell(map, 0, 0, 5, 1, kBackground);
+    const CellSample s = SampleCell(ColorMap(map), 0, 0, 5, 1, kBackground);
     EXPECT_FALSE(s.Skip);
     EXPECT_EQ(redOf(s.CellColor), c.expected) << c.a << "," << c.b;
     EXPECT_EQ(blueOf(s.CellColor), 200) << "200.5 rounds to even";
@@ -137,7 +137,7 @@ TEST(SampleCell, MeanColourIsRoundedHalfToEven) {
 TEST(SampleCell, PartlyTransparentPointsAddNoColour) {
   Bitmap32 map(20, 20, 0x80FFFFFFu);  // half-transparent white
   map.setPixel(2, 3, 0xFF000000u);    // one opaque black point
-  const CellSample s = SampleCell(map, 0, 0, 5, 1, kBackground);
+  const CellSample s = SampleCell(ColorMap(map), 0, 0, 5, 1, kBackground);
   EXPECT_FALSE(s.Skip);
   EXPECT_EQ(s.CellColor, 0xFF000000u);
   EXPECT_EQ(s.Lightness, 0);
@@ -146,7 +146,7 @@ TEST(SampleCell, PartlyTransparentPointsAddNoColour) {
 TEST(SampleCell, LightnessIsTheHslLightnessOfTheCellColour) {
   for (Color32 c : {0xFF000000u, 0xFFFFFFFFu, 0xFFFF0000u, 0xFF0A64C8u, 0xFF808080u, 0xFF3C1E5Au}) {
     const Bitmap32 map(40, 40, c);
-    const CellSample s = SampleCell(map, 0, 0, 16, 20, kBackground);
+    const CellSample s = SampleCell(ColorMap(map), 0, 0, 16, 20, kBackground);
     const int mx = std::max({redOf(c), greenOf(c), blueOf(c)});
     const int mn = std::min({redOf(c), greenOf(c), blueOf(c)});
     EXPECT_EQ(s.Lightness, (mx + mn) >> 1) << std::hex << c;
@@ -159,30 +159,30 @@ TEST(SampleCell, LightnessIsTheHslLightnessOfTheCellColour) {
 TEST(SampleCell, CellAtTheRightAndBottomEdgesKeepsItsInsidePoints) {
   // Steps 3 and 6 (16 x 38 cell). Only column x+3 and rows y+6..y+18 are inside.
   Bitmap32 map(14, 32, 0xFF112233u);
-  const CellSample s = SampleCell(map, 10, 13, 16, 38, kBackground);
+  const CellSample s = SampleCell(ColorMap(map), 10, 13, 16, 38, kBackground);
   EXPECT_FALSE(s.Skip);
   EXPECT_EQ(s.CellColor, 0xFF112233u);
 
   // Entirely beyond the edges: nothing to sample.
-  const CellSample outside = SampleCell(map, 14, 0, 16, 38, kBackground);
+  const CellSample outside = SampleCell(ColorMap(map), 14, 0, 16, 38, kBackground);
   EXPECT_TRUE(outside.Skip);
-  const CellSample below = SampleCell(map, 0, 32, 16, 38, kBackground);
+  const CellSample below = SampleCell(ColorMap(map), 0, 32, 16, 38, kBackground);
   EXPECT_TRUE(below.Skip);
 }
 
 TEST(SampleCell, PointsLeftOfOrAboveTheRasterReadAsTransparent) {
   const Bitmap32 map(40, 40, 0xFF445566u);
   // With steps 3 x 6 from (-20, -40) no point lands inside.
-  EXPECT_TRUE(SampleCell(map, -20, -40, 16, 38, kBackground).Skip);
+  EXPECT_TRUE(SampleCell(ColorMap(map), -20, -40, 16, 38, kBackground).Skip);
   // Partly inside: the inside points give the colour.
-  const CellSample s = SampleCell(map, -6, -12, 16, 38, kBackground);
+  const CellSample s = SampleCell(ColorMap(map), -6, -12, 16, 38, kBackground);
   EXPECT_FALSE(s.Skip);
   EXPECT_EQ(s.CellColor, 0xFF445566u);
 }
 
 TEST(SampleCell, EmptyColourMapIsSkipped) {
   const Bitmap32 empty;
-  const CellSample s = SampleCell(empty, 0, 0, 16, 38, kBackground);
+  const CellSample s = SampleCell(ColorMap(empty), 0, 0, 16, 38, kBackground);
   EXPECT_TRUE(s.Skip);
   EXPECT_EQ(s.CellColor, ColorToColor32(kBackground));
 }

@@ -706,16 +706,16 @@ TEST(BlendWithColorMap, WeighsTheDrawnColourAgainstThePicture) {
        }) {
     Bitmap32 result(2, 1, c.drawn);
     const Bitmap32 map(2, 1, c.picture);
-    BlendWithColorMap(result, map);
+    BlendWithColorMap(result, ColorMap(map));
     EXPECT_EQ(result.pixel(1, 0), c.expected) << std::hex << c.drawn << " over " << c.picture;
   }
   // Rasters of different sizes blend where they overlap and nothing else.
   Bitmap32 big(4, 4, 0x00000000u);
-  BlendWithColorMap(big, Bitmap32(2, 2, 0xFF112233u));
+  BlendWithColorMap(big, ColorMap(Bitmap32(2, 2, 0xFF112233u)));
   EXPECT_EQ(big.pixel(1, 1), 0xFF112233u);
   EXPECT_EQ(big.pixel(3, 3), 0x00000000u);
   Bitmap32 small(2, 2, 0x00000000u);
-  BlendWithColorMap(small, Bitmap32());
+  BlendWithColorMap(small, ColorMap(Bitmap32()));
   EXPECT_EQ(small.pixel(0, 0), 0x00000000u);
 }
 
@@ -942,7 +942,7 @@ struct RowEngineFixture {
   LineMosaicOutcome render(Bitmap32& result, const Bitmap32& map, RunContext& run,
                            bool reportProgress = true) {
     const MosaicInputs in{settings, lines, font, ink, mask, 0x00FFFFFF, reportProgress};
-    return RenderLineMosaic(result, map, in, placed, random, text, run);
+    return RenderLineMosaic(result, ColorMap(map), in, placed, random, text, run);
   }
 };
 

@@ -4,8 +4,13 @@
 
 #include <filesystem>
 
+#include <cstdio>
+
 #include "app/random.h"
+#include "engines/engine.h"
 #include "platform/image_io.h"
+#include "sources/picture_source.h"
+#include "sources/text_source.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -46,6 +51,34 @@ TEST_F(PngParallelTest, OpaqueExportDropsAlpha) {
   const Result<Bitmap32> back = readImageFile(path);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->pixel(500, 500), 0xFF112233u);
+}
+
+// On real art the banded encoder's file is no larger than the one libpng and zlib write with
+// the same filter and run-length strategy (the small-picture path of writePng).
+TEST_F(PngParallelTest, MosaicFileIsNoLargerThanZlibsAtTheFastLevel) {
+  Workspace ws;
+  ws.resolveFolders();
+  ws.random.seed(7);
+  ASSERT_TRUE(OpenPicture(ws, test::shippedDataFile("samples/Runeweave_E.jpg")).isOk());
+  ws.TextFile = test::shippedDataFile("samples/Lexiweave_E.txt");
+  ASSERT_TRUE(ReadText(ws, ws.TextFile).isOk());
+  TextRenderer text;
+  RunContext silent;
+  ASSERT_TRUE(findEngine(Engine::TextMosaic)->start(ws, silent, text, EngineOutputs{}).isOk());
+  const Bitmap32& mosaic = ws.result(Engine::TextMosaic).picture;
+  ASSERT_LT(static_cast<long long>(mosaic.width()) * mosaic.height(), 1'000'000);
+
+  const std::string zlibPath = (home.path() / "zlib.png").string();
+  ASSERT_TRUE(writePng(mosaic, zlibPath, 300, kFastPngCompression, false));
+  const std::string bandedPath = (home.path() / "banded.png").string();
+  std::FILE* out = std::fopen(bandedPath.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  ASSERT_TRUE(writePngParallel(mosaic, out, 300, false));
+  std::fclose(out);
+  EXPECT_LE(std::filesystem::file_size(bandedPath), std::filesystem::file_size(zlibPath));
+  const Result<Bitmap32> back = readImageFile(bandedPath);
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(back->pixel(10, 10) | 0xFF000000u, mosaic.pixel(10, 10) | 0xFF000000u);
 }
 
 }  // namespace

@@ -193,5 +193,27 @@ TEST(ResampleLanczosTest, DegenerateSizes) {
   EXPECT_EQ(empty, Bitmap32(3, 2, 0));
 }
 
+// Rows made one at a time must be the very rows of the whole raster, whatever order they
+// are read in: in order, backwards (every row evicts the ring) and a few scattered ones.
+TEST(LanczosRowsTest, EveryRowEqualsTheWholeResampledRasterInAnyReadingOrder) {
+  unsigned seed = 100;
+  for (const Sizes& s : kRatios) {
+    SCOPED_TRACE(describe(s));
+    const Bitmap32 source = randomRaster(s.w, s.h, seed++);
+    Bitmap32 whole;
+    ASSERT_TRUE(resampleLanczos(source, whole, s.newW, s.newH));
+    std::vector<int> order;
+    for (int y = 0; y < s.newH; ++y) order.push_back(y);
+    for (int y = s.newH - 1; y >= 0; --y) order.push_back(y);
+    for (int y = 0; y < s.newH; y += 7) order.push_back((y * 5) % s.newH);
+    LanczosRows rows(source, s.newW, s.newH);
+    std::vector<Color32> row(static_cast<std::size_t>(s.newW));
+    for (int y : order) {
+      rows.makeRow(y, row.data());
+      ASSERT_TRUE(std::equal(row.begin(), row.end(), whole.row(y))) << "row " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace rw

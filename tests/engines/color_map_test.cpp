@@ -1,0 +1,78 @@
+#include "engines/color_map.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/panel.h"
+#include "platform/resample.h"
+#include "sources/color_correction.h"
+
+namespace rw {
+namespace {
+
+Bitmap32 mapTestPicture(int w, int h) {
+  Bitmap32 b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      b.setPixel(x, y, argb(x % 3 == 0 ? 128 : 255, x * 37 + y, y * 11, (x ^ y) * 5));
+  return b;
+}
+
+// The map an engine used to build whole: the resampled picture, then the panel's correction.
+Bitmap32 wholeMap(const Bitmap32& picture, int w, int h, const Panel& panel) {
+  Bitmap32 out;
+  EXPECT_TRUE(resampleLanczos(picture, out, w, h));
+  PreProcess(out, panel);
+  return out;
+}
+
+struct MapCase {
+  const char* name;
+  int width, height;
+  int brightness, contrast, saturation;
+};
+
+TEST(ColorMap, RowsMadeOnDemandEqualTheWholeCorrectedEnlargement) {
+  const Bitmap32 picture = mapTestPicture(23, 17);
+  const MapCase cases[] = {
+      {"enlarged", 46, 34, 0, 0, 0},
+      {"enlarged and corrected", 50, 31, 20, 25, -30},
+      {"reduced and saturated", 9, 7, 0, 0, 40},
+      {"own size, corrected", 23, 17, -10, 0, 0},
+  };
+  for (const MapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Panel panel;
+    panel.setValue("BrightnessBar", c.brightness);
+    panel.setValue("ContrastBar", c.contrast);
+    panel.setValue("SaturationBar", c.saturation);
+    const Bitmap32 expected = wholeMap(picture, c.width, c.height, panel);
+    const ColorMap map(picture, c.width, c.height, PreProcessPixels(panel));
+    ASSERT_EQ(map.width(), c.width);
+    ASSERT_EQ(map.height(), c.height);
+    // Bottom-up, so that no row is made in the order the resampler would make it.
+    for (int y = c.height - 1; y >= 0; --y) {
+      ASSERT_TRUE(std::equal(map.row(y), map.row(y) + c.width, expected.row(y))) << "row " << y;
+    }
+    EXPECT_EQ(map.pixel(3, 2), expected.pixel(3, 2));  // a second read gives the kept row
+  }
+}
+
+TEST(ColorMap, PictureItselfIsReadInPlace) {
+  const Bitmap32 picture = mapTestPicture(5, 4);
+  const ColorMap map(picture);
+  EXPECT_EQ(map.width(), 5);
+  EXPECT_EQ(map.height(), 4);
+  EXPECT_EQ(map.row(2), picture.row(2));
+}
+
+TEST(ColorMap, NonPositiveSizeGivesAnEmptyMap) {
+  const Bitmap32 picture = mapTestPicture(5, 4);
+  EXPECT_TRUE(ColorMap(picture, 0, 10, {}).empty());
+  EXPECT_TRUE(ColorMap(picture, 10, -1, {}).empty());
+  EXPECT_TRUE(ColorMap(Bitmap32()).empty());
+}
+
+}  // namespace
+}  // namespace rw
