@@ -117,14 +117,17 @@ WordArtOutcome RenderWordArt(Bitmap32& result, Bitmap32& toneMap, const WordArtI
       // letters scattered over the dark areas would not read as words.
       const bool roomForAWord = usable >= (size > smallestSize ? 3 * h : 1);
       std::u32string word;
+      int wordWidth = 0;
       if (roomForAWord) {
         word = PickWordByWidth(in.lines, in.linesByLength, usable, text, font, random);
-        if (text.textWidth(font, word) > usable) {
+        wordWidth = text.textWidth(font, word);
+        if (wordWidth > usable) {
           word = PickWordWithin(in.lines, in.linesByLength, usable, text, font, random);
+          wordWidth = text.textWidth(font, word);
         }
       }
       if (!word.empty()) {
-        const int right = px + text.textWidth(font, word) + gap;
+        const int right = px + wordWidth + gap;
         text.drawAntialiased(result, font, px, py, word, ink);
         paintWhite(toneMap, px, py, right, py + h);
         room.cover(px, py, right, py + h + below);

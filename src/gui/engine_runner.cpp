@@ -109,7 +109,7 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
     if (!previewShown_) SetZoom();
     previewShown_ = true;
   };
-  return runInBackground(
+  const bool started = runInBackground(
       text(def->progressTitle),
       [this, run, start, outputs](GuiRunContext& ctx) {
         run->emplace(startGuarded(start, ws_, ctx, *engineText_, outputs));
@@ -129,6 +129,8 @@ bool MainWindow::startEngine(Engine id, EngineOutputs outputs) {
         showEngineRun(*def, std::move(**run), outputs);
         if (cancelledEarly) statusPanel_->setText(text(txt::Cancelled));  // nothing was drawn
       });
+  if (!started && !def->addsToLastResult) ws_.result(id) = std::move(*previous);
+  return started;
 }
 
 bool MainWindow::showEngineRun(const EngineDef& def, Result<EngineRun> run,
