@@ -156,27 +156,30 @@ void BM_WritePassWarm(benchmark::State& state, const char* file) {
   }
 }
 
+// Both writers put their output in memory that is allocated and mapped once, outside the
+// timing, so that neither pays for fresh pages.
+std::size_t outputBound(const rw::Bitmap32& b) {
+  return deflateBound(nullptr, (static_cast<uLong>(b.width()) * 3 + 1) * b.height()) + 4096;
+}
+
 void BM_PngWriter(benchmark::State& state, const char* file) {
   const rw::Bitmap32& result = mosaic(file, static_cast<int>(state.range(0)));
+  std::vector<char> buffer(outputBound(result));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&buffer, &size);
+    std::FILE* out = fmemopen(buffer.data(), buffer.size(), "wb");
     if (!rw::writePngParallel(result, out, 300, false)) state.SkipWithError("PNG failed");
+    bytes = static_cast<std::size_t>(std::ftell(out));
     std::fclose(out);
-    bytes = size;
-    std::free(buffer);
   }
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 // Up-filtered RGB rows of one band deflated by zlib as the fast level does it (run-length
 // strategy), ending in a sync flush so that the bands would join into one stream.
-std::size_t zlibBand(const rw::Bitmap32& b, int y0, int y1) {
+std::size_t zlibBand(const rw::Bitmap32& b, int y0, int y1, std::vector<unsigned char>& out) {
   const std::size_t rowBytes = static_cast<std::size_t>(b.width()) * 3;
   std::vector<unsigned char> previous(rowBytes), raw(rowBytes), row(rowBytes + 1);
-  std::vector<unsigned char> out(deflateBound(nullptr, (rowBytes + 1) * (y1 - y0)) + 1024);
   z_stream z{};
   deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE);
   z.next_out = out.data();
@@ -210,13 +213,16 @@ std::size_t zlibBand(const rw::Bitmap32& b, int y0, int y1) {
 void BM_PngZlibPeer(benchmark::State& state, const char* file) {
   const rw::Bitmap32& result = mosaic(file, static_cast<int>(state.range(0)));
   const int bands = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::vector<unsigned char>> outputs(static_cast<std::size_t>(bands),
+                                                  std::vector<unsigned char>(outputBound(result)));
   std::size_t bytes = 0;
   for (auto _ : state) {
     std::vector<std::size_t> sizes(static_cast<std::size_t>(bands));
     std::vector<std::thread> workers;
     for (int i = 0; i < bands; ++i) {
       workers.emplace_back([&, i] {
-        sizes[i] = zlibBand(result, result.height() * i / bands, result.height() * (i + 1) / bands);
+        sizes[i] = zlibBand(result, result.height() * i / bands, result.height() * (i + 1) / bands,
+                            outputs[static_cast<std::size_t>(i)]);
       });
     }
     for (std::thread& t : workers) t.join();

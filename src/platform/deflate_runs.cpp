@@ -165,7 +165,6 @@ struct BlockCode {
   std::array<std::uint8_t, 19> lengthLengths{};
   std::array<std::uint16_t, 19> lengthCodes{};
   int orderCount = 19;
-  std::uint64_t headerBits = 0;
 
   static constexpr int kDistanceCodes = 2;
   static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
@@ -210,24 +209,42 @@ struct BlockCode {
     for (const LengthItem& item : items) ++lengthFreq[item.symbol];
     codeLengths(lengthFreq.data(), 19, 7, lengthLengths.data());
     while (orderCount > 4 && lengthLengths[kOrder[orderCount - 1]] == 0) --orderCount;
-    headerBits = 3 + 5 + 5 + 4 + 3 * static_cast<std::uint64_t>(orderCount);
-    for (const LengthItem& item : items) headerBits += lengthLengths[item.symbol] + item.extraBits;
-  }
-
-  // The codes themselves, needed only to write the block, not to weigh it.
-  void makeCodes() {
     canonicalCodes(litLengths.data(), kLiteralLengthSymbols, litCodes.data());
     canonicalCodes(lengthLengths.data(), 19, lengthCodes.data());
   }
+
 };
 
-// The bits a block of these frequencies takes under codes of its own, tables included, but
-// for the extra and distance bits, which are the same however the tokens are split.
+// About the bits a block of these frequencies takes under codes of its own, tables
+// included, but for the extra and distance bits, which are the same however the tokens are
+// split. Only the choice of where blocks end rests on it, and it is made for every segment:
+// the entropy with a table cost per symbol used stands in for building the codes.
 double blockBits(const std::uint32_t* freq) {
-  const BlockCode code(freq);
-  double bits = static_cast<double>(code.headerBits);
-  for (int s = 0; s < kLiteralLengthSymbols; ++s) bits += static_cast<double>(freq[s]) * code.litLengths[s];
-  return bits;
+  double total = 0, weighted = 0;
+  int used = 0;
+  for (int s = 0; s < kLiteralLengthSymbols; ++s) {
+    const std::uint32_t f = freq[s];
+    if (f == 0) continue;
+    ++used;
+    const double d = f;
+    total += d;
+    weighted += d * std::log2(d);
+  }
+  constexpr double kTableBits = 40, kBitsPerCodeLength = 3;
+  return total * std::log2(total) - weighted + kTableBits + kBitsPerCodeLength * used;
+}
+
+// Moves 32 bits from the bit buffer to the output once it holds that many.
+inline void emitFullWord(std::uint64_t& buffer, int& filled, std::uint8_t*& out) {
+  if (filled < 32) return;
+  const auto word = static_cast<std::uint32_t>(buffer);
+  const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
+                                 static_cast<std::uint8_t>(word >> 16),
+                                 static_cast<std::uint8_t>(word >> 24)};
+  std::memcpy(out, bytes, 4);
+  out += 4;
+  buffer >>= 32;
+  filled -= 32;
 }
 
 }  // namespace
@@ -245,22 +262,31 @@ RunDeflater::RunDeflater() : block_(std::make_unique<Block>()) {}
 RunDeflater::~RunDeflater() = default;
 
 void RunDeflater::add(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
   const auto& lengths = lengthCodes();
   Block& b = *block_;
-  auto literal = [&](std::uint8_t v) {
-    b.tokens[b.count++] = v;
-    ++b.segmentFreq[v];
-    if (b.count - b.segmentStart == kSegmentTokens) endSegment();
-  };
-  if (size == 0) return;
   const std::uint8_t* p = data;
   const std::uint8_t* const end = data + size;
-  literal(*p++);
+  std::uint32_t* const freq = b.segmentFreq.data();
+  b.tokens[b.count++] = *p;  // the first byte has nothing before it to repeat
+  ++freq[*p++];
+  if (b.count - b.segmentStart == kSegmentTokens) endSegment();
   while (p < end) {
-    const std::uint8_t previous = p[-1];
-    const std::size_t most = std::min<std::size_t>(kMaxRun, static_cast<std::size_t>(end - p));
-    std::size_t run = 0;
-    if (*p == previous) {
+    // Every token takes at least one byte, so the segment cannot fill up inside this pass.
+    std::uint16_t* t = b.tokens.data() + b.count;
+    std::uint16_t* const segmentEnd = b.tokens.data() + b.segmentStart + kSegmentTokens;
+    const std::uint8_t* const passEnd =
+        p + std::min<std::size_t>(static_cast<std::size_t>(end - p),
+                                  static_cast<std::size_t>(segmentEnd - t));
+    while (p < passEnd) {
+      const std::uint8_t previous = p[-1];
+      if (*p != previous) {
+        *t++ = *p;
+        ++freq[*p++];
+        continue;
+      }
+      const std::size_t most = std::min<std::size_t>(kMaxRun, static_cast<std::size_t>(end - p));
+      std::size_t run = 0;
       const std::uint64_t pattern = previous * 0x0101010101010101ull;
       while (run + 8 <= most) {
         std::uint64_t word;
@@ -269,15 +295,17 @@ void RunDeflater::add(const std::uint8_t* data, std::size_t size) {
         run += 8;
       }
       while (run < most && p[run] == previous) ++run;
+      if (run < kMinRun) {
+        *t++ = *p;
+        ++freq[*p++];
+        continue;
+      }
+      *t++ = static_cast<std::uint16_t>(256 + run);
+      ++freq[lengths[run].symbol];
+      p += run;
     }
-    if (run < kMinRun) {
-      literal(*p++);
-      continue;
-    }
-    b.tokens[b.count++] = static_cast<std::uint16_t>(256 + run);
-    ++b.segmentFreq[lengths[run].symbol];
+    b.count = static_cast<int>(t - b.tokens.data());
     if (b.count - b.segmentStart == kSegmentTokens) endSegment();
-    p += run;
   }
 }
 
@@ -330,7 +358,6 @@ void RunDeflater::flushBlock(bool final) {
   Block& b = *block_;
   b.freq[kEndOfBlock] = 1;
   BlockCode code(b.freq.data());
-  code.makeCodes();
   const auto& litLengths = code.litLengths;
   const auto& litCodes = code.litCodes;
 
@@ -347,25 +374,35 @@ void RunDeflater::flushBlock(bool final) {
     if (item.extraBits != 0) putBits(item.extra, item.extraBits);
   }
 
-  // A run is its length code, the length's extra bits and the one-bit distance code 0.
+  // Every token's bits in one table: a literal is its code; a run is its length code, the
+  // length's extra bits and the one-bit distance code 0.
   const auto& lengths = lengthCodes();
-  std::array<std::uint32_t, kMaxRun + 1> runBits{};
-  std::array<std::uint8_t, kMaxRun + 1> runCount{};
+  std::array<std::uint32_t, 256 + kMaxRun + 1> tokenBits{};
+  std::array<std::uint8_t, 256 + kMaxRun + 1> tokenBitCount{};
+  for (int t = 0; t < 256; ++t) {
+    tokenBits[t] = litCodes[t];
+    tokenBitCount[t] = litLengths[t];
+  }
   for (int len = kMinRun; len <= kMaxRun; ++len) {
     const LengthCode& lc = lengths[len];
     const int codeLength = litLengths[lc.symbol];
     if (codeLength == 0) continue;
-    runBits[len] = litCodes[lc.symbol] | (static_cast<std::uint32_t>(lc.extra) << codeLength);
-    runCount[len] = static_cast<std::uint8_t>(codeLength + lc.extraBits + 1);
+    tokenBits[256 + len] = litCodes[lc.symbol] | (static_cast<std::uint32_t>(lc.extra) << codeLength);
+    tokenBitCount[256 + len] = static_cast<std::uint8_t>(codeLength + lc.extraBits + 1);
   }
+  // The bit buffer is kept in locals here: the output bytes could alias the members.
+  std::uint64_t buffer = bitBuffer_;
+  int filled = bitCount_;
+  std::uint8_t* out = out_;
   for (int i = 0; i < b.count; ++i) {
     const std::uint16_t t = b.tokens[i];
-    if (t < 256) {
-      putBits(litCodes[t], litLengths[t]);
-    } else {
-      putBits(runBits[t - 256], runCount[t - 256]);
-    }
+    buffer |= static_cast<std::uint64_t>(tokenBits[t]) << filled;
+    filled += tokenBitCount[t];
+    emitFullWord(buffer, filled, out);
   }
+  bitBuffer_ = buffer;
+  bitCount_ = filled;
+  out_ = out;
   putBits(litCodes[kEndOfBlock], litLengths[kEndOfBlock]);
   b.count = 0;
   b.segmentStart = 0;
@@ -375,16 +412,7 @@ void RunDeflater::flushBlock(bool final) {
 void RunDeflater::putBits(std::uint64_t bits, int count) {
   bitBuffer_ |= bits << bitCount_;
   bitCount_ += count;
-  if (bitCount_ >= 32) {
-    const auto word = static_cast<std::uint32_t>(bitBuffer_);
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(word), static_cast<std::uint8_t>(word >> 8),
-                                   static_cast<std::uint8_t>(word >> 16),
-                                   static_cast<std::uint8_t>(word >> 24)};
-    std::memcpy(out_, bytes, 4);
-    out_ += 4;
-    bitBuffer_ >>= 32;
-    bitCount_ -= 32;
-  }
+  emitFullWord(bitBuffer_, bitCount_, out_);
 }
 
 void RunDeflater::alignToByte() {
