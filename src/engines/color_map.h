@@ -3,6 +3,7 @@
 // be enlarged is made row by row as rows are first read, never as a whole raster.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -22,29 +23,33 @@ class ColorMap {
   // `picture` resampled (Lanczos) to width x height, each row then passed through `correct`
   // when one is given. Rows are exactly those of the whole resampled and corrected raster.
   ColorMap(const Bitmap32& picture, int width, int height, PixelCorrection correct);
-  ColorMap(ColorMap&&) noexcept;
   ~ColorMap();
+  ColorMap(const ColorMap&) = delete;
+  ColorMap& operator=(const ColorMap&) = delete;
 
   int width() const { return width_; }
   int height() const { return height_; }
   bool empty() const { return width_ == 0 || height_ == 0; }
 
-  // Row y, 0 <= y < height; made on first use. Not for several threads at once.
+  // Starts making these rows (ascending) on another core, ahead of the reader, so that the
+  // reader's core only draws. Does nothing for a map that is the picture itself.
+  void makeAhead(std::vector<int> rows);
+
+  // Row y, 0 <= y < height; made on first use. One reading thread at a time.
   const Color32* row(int y) const {
-    const Color32* r = rows_[static_cast<std::size_t>(y)];
-    return r != nullptr ? r : makeRow(y);
+    const Color32* r = rows_[static_cast<std::size_t>(y)].load(std::memory_order_acquire);
+    return r != nullptr ? r : rowNotYetMade(y);
   }
   Color32 pixel(int x, int y) const { return row(y)[x]; }
 
  private:
-  const Color32* makeRow(int y) const;
+  struct Maker;
+  const Color32* rowNotYetMade(int y) const;
 
   int width_ = 0;
   int height_ = 0;
-  mutable std::vector<const Color32*> rows_;
-  mutable std::vector<std::unique_ptr<Color32[]>> made_;
-  std::unique_ptr<LanczosRows> resampled_;
-  PixelCorrection correct_;
+  std::unique_ptr<std::atomic<const Color32*>[]> rows_;
+  std::unique_ptr<Maker> maker_;
 };
 
 }  // namespace rw

@@ -7,10 +7,14 @@
 
 namespace rw {
 
+namespace {
+int sampleStep(int cellSide) { return std::max(1, Round(cellSide / 6.0)); }
+}  // namespace
+
 CellSample SampleCell(const ColorMap& colorMap, int x, int y, int cellWidth, int cellHeight,
                       WinColor backgroundColor) {
-  const int sx = std::max(1, Round(cellWidth / 6.0));
-  const int sy = std::max(1, Round(cellHeight / 6.0));
+  const int sx = sampleStep(cellWidth);
+  const int sy = sampleStep(cellHeight);
   int alphaSum = 0;
   int opaque = 0;
   int red = 0, green = 0, blue = 0;
@@ -46,6 +50,18 @@ CellSample SampleCell(const ColorMap& colorMap, int x, int y, int cellWidth, int
   out.Skip = Round(alphaSum / 24.0) == 0 || opaque == 0;
   out.Lightness = lightnessOf(out.CellColor);
   return out;
+}
+
+std::vector<int> SampledRows(int cellHeight, int rowStep, int bottom) {
+  std::vector<int> rows;
+  if (rowStep <= 0) return rows;
+  const int sy = sampleStep(cellHeight);
+  for (int y = 0; y < bottom; y += rowStep) {
+    for (int j = 1; j <= 6; ++j) rows.push_back(y + j * sy);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
 }
 
 int DynamicFitSize(const Bitmap32& result, const GlyphInkTable& ink, const FitInput& in) {

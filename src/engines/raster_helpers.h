@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "engines/color_map.h"
 #include "engines/glyph_helpers.h"
@@ -19,6 +20,9 @@ struct CellSample {
 // Colour and lightness under one character cell from 24 points of the colour map.
 CellSample SampleCell(const ColorMap& colorMap, int x, int y, int cellWidth, int cellHeight,
                       WinColor backgroundColor);
+// The colour-map rows SampleCell reads for cells of this height whose tops lie at 0, rowStep,
+// 2 rowStep, ... above `bottom`: ascending, each once.
+std::vector<int> SampledRows(int cellHeight, int rowStep, int bottom);
 
 // How large a character at (x, y) may grow upward into free space, in points.
 struct FitInput {

@@ -435,9 +435,13 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
                             height == ws.SourceBitmap.height() &&
                             colorCorrectionIsNeutral(ws.panel);
   ws.ColorMapBitmap.release();
-  const ColorMap colorMap = mapIsPicture ? ColorMap(ws.SourceBitmap)
-                                         : ColorMap(ws.SourceBitmap, width, height,
-                                                    PreProcessPixels(ws.panel));
+  ColorMap colorMap = mapIsPicture ? ColorMap(ws.SourceBitmap)
+                                   : ColorMap(ws.SourceBitmap, width, height,
+                                              PreProcessPixels(ws.panel));
+  if (!settings.Circular) {
+    colorMap.makeAhead(SampledRows(settings.LineDistance, settings.LineDistance,
+                                   height - settings.LineDistance));
+  }
 
   FontSpec font = ws.ArtFont;
   const GlyphInkTable ink = MeasureGlyphInk(text, font);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "app/panel.h"
 #include "platform/resample.h"
@@ -57,6 +58,28 @@ TEST(ColorMap, RowsMadeOnDemandEqualTheWholeCorrectedEnlargement) {
     }
     EXPECT_EQ(map.pixel(3, 2), expected.pixel(3, 2));  // a second read gives the kept row
   }
+}
+
+// Rows made ahead on another thread, rows outside that plan made by the reader meanwhile,
+// and a map dropped while its thread is still at work.
+TEST(ColorMap, RowsMadeAheadEqualTheWholeCorrectedEnlargement) {
+  const Bitmap32 picture = mapTestPicture(150, 90);
+  Panel panel;
+  panel.setValue("ContrastBar", 30);
+  const Bitmap32 expected = wholeMap(picture, 700, 420, panel);
+  std::vector<int> plan;
+  for (int y = 3; y < 420; y += 5) plan.push_back(y);
+  plan.push_back(5000);  // rows outside the map are left out of the plan
+  {
+    ColorMap map(picture, 700, 420, PreProcessPixels(panel));
+    map.makeAhead(plan);
+    for (int y = 0; y < 420; ++y) {
+      ASSERT_TRUE(std::equal(map.row(y), map.row(y) + 700, expected.row(y))) << "row " << y;
+    }
+  }
+  ColorMap dropped(picture, 700, 420, PreProcessPixels(panel));
+  dropped.makeAhead(plan);
+  EXPECT_TRUE(std::equal(dropped.row(400), dropped.row(400) + 700, expected.row(400)));
 }
 
 TEST(ColorMap, PictureItselfIsReadInPlace) {

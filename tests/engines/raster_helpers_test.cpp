@@ -8,6 +8,7 @@
 #include "engines/colors.h"
 #include "engines/glyph_helpers.h"
 #include "platform/font.h"
+#include "platform/numbers.h"
 #include "support/pixels.h"
 
 namespace rw {
@@ -101,6 +102,31 @@ TEST(SampleCell, SamplesTheFourBySixGridOneStepFromThePen) {
     const CellSample none = SampleCell(ColorMap(allButGrid), x, y, c.width, c.height, kBackground);
     EXPECT_TRUE(none.Skip) << c.width << "x" << c.height;
     EXPECT_EQ(none.CellColor, ColorToColor32(kBackground)) << c.width << "x" << c.height;
+  }
+}
+
+// The rows named for cells at 0, step, 2 step, ...: every cell there reads only those rows
+// (painted red, the rest blue), and every named row is read by some cell.
+TEST(SampledRows, AreTheRowsTheCellsRead) {
+  struct Case {
+    int cellHeight, step, bottom;
+  };
+  for (const Case c : {Case{38, 38, 150}, Case{15, 15, 100}, Case{20, 7, 60}, Case{1, 1, 9}}) {
+    const std::vector<int> rows = SampledRows(c.cellHeight, c.step, c.bottom);
+    ASSERT_TRUE(std::is_sorted(rows.begin(), rows.end()));
+    ASSERT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end());
+    Bitmap32 map(40, rows.back() + 10, 0xFF0000FFu);
+    for (const int y : rows) std::fill(map.row(y), map.row(y) + map.width(), 0xFFFF0000u);
+    std::vector<int> read;
+    for (int y = 0; y < c.bottom; y += c.step) {
+      EXPECT_EQ(SampleCell(ColorMap(map), 3, y, 16, c.cellHeight, kBackground).CellColor,
+                0xFFFF0000u) << c.cellHeight << "/" << c.step << " at " << y;
+      for (auto point : samplePoints(3, y, 1, std::max(1, Round(c.cellHeight / 6.0))))
+        read.push_back(point.second);
+    }
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    EXPECT_EQ(read, rows) << c.cellHeight << "/" << c.step;
   }
 }
 
