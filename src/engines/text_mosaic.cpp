@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <cstdio>
 
 #include "engines/circular_mosaic.h"
@@ -195,6 +196,9 @@ class RowEngine {
       scratch_.setSize(result_.width(), result_.height(), 0x00000000u);
       glyphs_.setBlendScratch(&scratch_);
     }
+    // Fitting reads the result back while it is drawn, so it draws on this thread only.
+    std::optional<BackgroundDrawing> background;
+    if (s_.MatchEngine != 1 && !run_.readsRasterBetweenRows()) background.emplace(text_, result_);
     int lineIndex = 0;
     int charIndex = 0;
     int y = 0;
@@ -246,6 +250,7 @@ class RowEngine {
       }
       if (!endRow(out, rowText, y)) return out;
     }
+    background.reset();
     if (s_.colourEngine == ColourEngine::Blend) writeBlendWeights(result_, scratch_);
     out.completed = true;
     out.Columns = out.RowCount == 0 ? 0 : Round(static_cast<double>(out.CharCount) / out.RowCount);

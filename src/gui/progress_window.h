@@ -73,6 +73,7 @@ class GuiRunContext : public QObject, public RunContext {
   void setHook(Hook hook) { hook_ = std::move(hook); }
   // The raster the engine draws into; read only from the engine's thread, between rows.
   void watchRaster(const Bitmap32* raster) { raster_ = raster; }
+  bool readsRasterBetweenRows() const override { return raster_ != nullptr; }
   int position() const { return position_.load(std::memory_order_relaxed); }
 
  signals:

@@ -17,9 +17,13 @@
 #include <numbers>
 #include <set>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
+#include "platform/blit_worker.h"
 #include "platform/font_match_cache.h"
+#include "platform/glyph_image.h"
 
 namespace rw {
 namespace {
@@ -139,14 +143,6 @@ class FallbackOrder {
   bool italic_;
 };
 
-struct GlyphImage {
-  int left = 0;  // offset of the bitmap from the pen, x right
-  int top = 0;   // rows of the bitmap above the baseline
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> coverage;  // 0..255, width * height
-};
-
 struct Glyph {
   int advance = 0;
   bool hasMono = false;
@@ -220,6 +216,13 @@ struct TextRenderer::Impl {
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
   };
   std::unordered_map<std::uint64_t, std::unique_ptr<SizedFont>> sized;
+  // Antialiased text for one raster is painted here, from the glyph images above.
+  std::unique_ptr<BlitWorker> background;
+
+  // Other drawing into the raster the worker paints comes after what it was given.
+  void settleBackgroundDrawing(const Bitmap32& target) {
+    if (background && &background->target() == &target) background->finish();
+  }
 
   // Fallback faces per character and style, so a face without a glyph borrows one.
   std::unordered_map<std::uint64_t, const StyledFace*> fallbacks;
@@ -242,6 +245,7 @@ struct TextRenderer::Impl {
 
   Impl() { FT_Init_FreeType(&library); }
   ~Impl() {
+    background.reset();
     for (auto& [key, face] : faces) FT_Done_Face(face);
     FT_Done_FreeType(library);
   }
@@ -447,43 +451,17 @@ struct TextRenderer::Impl {
 
 namespace {
 
-inline Color32 blendOver(Color32 dst, Color32 color, unsigned weight, Color32 alphaBits) {
-  const unsigned inv = 255 - weight;
-  const unsigned r = (redOf(color) * weight + redOf(dst) * inv + 127) / 255;
-  const unsigned g = (greenOf(color) * weight + greenOf(dst) * inv + 127) / 255;
-  const unsigned b = (blueOf(color) * weight + blueOf(dst) * inv + 127) / 255;
-  return alphaBits | (r << 16) | (g << 8) | b;
-}
-
 Color32 winToArgb(WinColor c, unsigned alpha) {
   return argb(alpha, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
-// Puts one glyph bitmap whose top-left lands at (x0, y0).
-template <typename PixelOp>
-void blit(Bitmap32& target, const GlyphImage& img, int x0, int y0, PixelOp op) {
-  const int cStart = std::max(0, -x0);
-  const int cEnd = std::min(img.width, target.width() - x0);
-  const int rStart = std::max(0, -y0);
-  const int rEnd = std::min(img.height, target.height() - y0);
-  for (int r = rStart; r < rEnd; ++r) {
-    const std::uint8_t* cov = img.coverage.data() + static_cast<std::size_t>(r) * img.width;
-    Color32* row = target.row(y0 + r);
-    for (int c = cStart; c < cEnd; ++c) {
-      if (cov[c] != 0) row[x0 + c] = op(row[x0 + c], cov[c]);
-    }
-  }
-}
-
-// An underline from `x` across `width` pixels, as a solid glyph of that size.
-template <typename PixelOp>
-void underline(Bitmap32& target, int x, int baseline, int width, int offset, int thickness,
-               PixelOp op) {
+// An underline `width` pixels long, as a solid glyph of that size.
+GlyphImage underlineBar(int width, int thickness) {
   GlyphImage bar;
-  bar.width = width;
+  bar.width = std::max(0, width);
   bar.height = thickness;
-  bar.coverage.assign(static_cast<std::size_t>(std::max(0, width)) * thickness, 255);
-  if (width > 0) blit(target, bar, x, baseline + offset, op);
+  bar.coverage.assign(static_cast<std::size_t>(bar.width) * thickness, 255);
+  return bar;
 }
 
 }  // namespace
@@ -517,57 +495,72 @@ std::string TextRenderer::faceFile(const FontSpec& font) {
 void TextRenderer::drawAliased(Bitmap32& target, const FontSpec& font, int x, int y,
                                std::u32string_view text) {
   if (target.empty() || text.empty()) return;
+  impl_->settleBackgroundDrawing(target);
   auto& sf = impl_->sizedFont(font);
   const Color32 ink = winToArgb(font.color, 0);
+  const auto solid = [ink](Color32, unsigned) { return ink; };
   int pen = x;
   const int baseline = y + sf.ascent;
   for (char32_t c : text) {
     Glyph& g = impl_->glyph(sf, c);
     if (c > 32) {
       const GlyphImage* img = impl_->image(sf, g, false);
-      if (!img->coverage.empty()) {
-        blit(target, *img, pen + img->left, baseline - img->top,
-             [ink](Color32, unsigned) { return ink; });
-      }
+      if (!img->coverage.empty()) blit(target, *img, pen + img->left, baseline - img->top, solid);
     }
     pen += g.advance;
   }
   if (font.underline) {
-    underline(target, x, baseline, pen - x, sf.underlineOffset, sf.underlineThickness,
-              [ink](Color32, unsigned) { return ink; });
+    blit(target, underlineBar(pen - x, sf.underlineThickness), x, baseline + sf.underlineOffset,
+         solid);
   }
 }
 
 void TextRenderer::drawAntialiased(Bitmap32& target, const FontSpec& font, int x, int y,
                                    std::u32string_view text, Color32 color) {
-  if (target.empty() || text.empty()) return;
+  if (target.empty() || text.empty() || alphaOf(color) == 0) return;
+  BlitWorker* background = impl_->background && &impl_->background->target() == &target
+                               ? impl_->background.get()
+                               : nullptr;
   auto& sf = impl_->sizedFont(font);
-  const unsigned colorAlpha = alphaOf(color);
   int pen = x;
   const int baseline = y + sf.ascent;
-  const auto paint = [color, colorAlpha](Color32 dst, unsigned cov) {
-    // Most glyph pixels are fully covered; they need no blending.
-    if (cov == 255 && colorAlpha == 255) return (dst & 0xFF000000u) | (color & 0xFFFFFFu);
-    const unsigned w = colorAlpha == 255 ? cov : (cov * colorAlpha + 127) / 255;
-    return blendOver(dst, color, w, dst & 0xFF000000u);
-  };
   for (char32_t c : text) {
     Glyph& g = impl_->glyph(sf, c);
-    if (c > 32 && colorAlpha != 0) {
+    if (c > 32) {
       const GlyphImage* img = impl_->image(sf, g, true);
-      if (!img->coverage.empty()) blit(target, *img, pen + img->left, baseline - img->top, paint);
+      if (img->coverage.empty()) {
+      } else if (background != nullptr) {
+        background->paint(*img, pen + img->left, baseline - img->top, color);
+      } else {
+        paintCoverage(target, *img, pen + img->left, baseline - img->top, color);
+      }
     }
     pen += g.advance;
   }
-  if (font.underline && colorAlpha != 0) {
-    underline(target, x, baseline, pen - x, sf.underlineOffset, sf.underlineThickness, paint);
+  if (font.underline) {
+    impl_->settleBackgroundDrawing(target);
+    paintCoverage(target, underlineBar(pen - x, sf.underlineThickness), x,
+                  baseline + sf.underlineOffset, color);
   }
 }
+
+void TextRenderer::beginBackgroundDrawing(Bitmap32& target) {
+  endBackgroundDrawing();
+  if (std::thread::hardware_concurrency() < 2) return;
+  try {
+    impl_->background = std::make_unique<BlitWorker>(target);
+  } catch (const std::system_error&) {
+    // No thread to spare: drawing stays on the caller's thread.
+  }
+}
+
+void TextRenderer::endBackgroundDrawing() { impl_->background.reset(); }
 
 void TextRenderer::drawRotated(Bitmap32& target, const FontSpec& font, int x, int y,
                                std::u32string_view text, int angleTenths, bool antialiased,
                                Color32 color) {
   if (target.empty() || text.empty()) return;
+  impl_->settleBackgroundDrawing(target);
   auto& sf = impl_->sizedFont(font);
   const double r = angleTenths / 1800.0 * std::numbers::pi;
   const double cs = std::cos(r);

@@ -47,12 +47,35 @@ class TextRenderer {
   void drawRotated(Bitmap32& target, const FontSpec& font, int x, int y, std::u32string_view text,
                    int angleTenths, bool antialiased, Color32 color);
 
+  // From here on, antialiased upright text drawn into `target` is painted on another core,
+  // in the order it was drawn, while the caller goes on measuring and laying out. Other
+  // drawing into `target` through this renderer waits for that painting first; the caller
+  // must not read `target`, or draw into it otherwise, until endBackgroundDrawing(), which
+  // returns once everything is painted (the renderer's destruction does too). Without a
+  // second core, drawing stays on the caller's thread.
+  void beginBackgroundDrawing(Bitmap32& target);
+  void endBackgroundDrawing();
+
   // Where the face of `font` comes from (file path), for diagnostics and the vector exports.
   std::string faceFile(const FontSpec& font);
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// Background drawing for the life of a scope.
+class BackgroundDrawing {
+ public:
+  BackgroundDrawing(TextRenderer& text, Bitmap32& target) : text_(text) {
+    text_.beginBackgroundDrawing(target);
+  }
+  ~BackgroundDrawing() { text_.endBackgroundDrawing(); }
+  BackgroundDrawing(const BackgroundDrawing&) = delete;
+  BackgroundDrawing& operator=(const BackgroundDrawing&) = delete;
+
+ private:
+  TextRenderer& text_;
 };
 
 // Every installed font family, sorted, without duplicates.

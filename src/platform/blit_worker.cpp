@@ -1,0 +1,66 @@
+#include "platform/blit_worker.h"
+
+#include <new>
+#include <utility>
+
+namespace rw {
+
+BlitWorker::BlitWorker(Bitmap32& target) : target_(target) {
+  pending_.reserve(kBatch);
+  thread_ = std::thread([this] { run(); });
+}
+
+BlitWorker::~BlitWorker() {
+  try {
+    hand();
+  } catch (const std::bad_alloc&) {
+    // What could not be handed over is painted here, after the rest.
+  }
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+  for (const Job& job : pending_) paintCoverage(target_, *job.image, job.x0, job.y0, job.color);
+}
+
+void BlitWorker::hand() {
+  if (pending_.empty()) return;
+  std::vector<Job> batch;
+  batch.reserve(kBatch);
+  batch.swap(pending_);
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(batch));
+  }
+  wake_.notify_one();
+}
+
+void BlitWorker::finish() {
+  hand();
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void BlitWorker::run() {
+  for (;;) {
+    std::vector<Job> batch;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // stopping, with nothing left
+      batch = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+    }
+    for (const Job& job : batch) paintCoverage(target_, *job.image, job.x0, job.y0, job.color);
+    {
+      std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    idle_.notify_all();
+  }
+}
+
+}  // namespace rw

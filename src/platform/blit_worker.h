@@ -1,0 +1,57 @@
+// Paints glyph images onto one raster on a thread of its own, in the order they were given,
+// while the thread that gives them goes on measuring and laying out the next ones.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/bitmap32.h"
+#include "platform/glyph_image.h"
+
+namespace rw {
+
+class BlitWorker {
+ public:
+  // Throws std::system_error when no thread can be started.
+  explicit BlitWorker(Bitmap32& target);
+  ~BlitWorker();  // paints everything given first
+  BlitWorker(const BlitWorker&) = delete;
+  BlitWorker& operator=(const BlitWorker&) = delete;
+
+  Bitmap32& target() const { return target_; }
+
+  // paintCoverage(target, image, x0, y0, color), later. The image must stay unchanged until
+  // it is painted.
+  void paint(const GlyphImage& image, int x0, int y0, Color32 color) {
+    pending_.push_back({&image, x0, y0, color});
+    if (pending_.size() == kBatch) hand();
+  }
+  // Returns once everything given so far is on the raster.
+  void finish();
+
+ private:
+  struct Job {
+    const GlyphImage* image;
+    int x0, y0;
+    Color32 color;
+  };
+  static constexpr std::size_t kBatch = 256;
+
+  void hand();
+  void run();
+
+  Bitmap32& target_;
+  std::vector<Job> pending_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable idle_;
+  std::deque<std::vector<Job>> queue_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace rw
