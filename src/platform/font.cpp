@@ -23,6 +23,7 @@
 
 #include "platform/blit_worker.h"
 #include "platform/font_match_cache.h"
+#include "platform/glyph_cache.h"
 #include "platform/glyph_image.h"
 
 namespace rw {
@@ -195,6 +196,8 @@ struct TextRenderer::Impl {
 
   struct StyledFace {
     FT_Face face = nullptr;
+    std::string file;  // where the face comes from, and its index there
+    int index = 0;
     bool synthBold = false;
     bool synthItalic = false;
     bool bold = false;
@@ -214,6 +217,8 @@ struct TextRenderer::Impl {
     int underlineThickness = 1;
     std::array<std::unique_ptr<Glyph>, 256> latin{};
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
+    std::string cacheKey;       // of its file of glyphs kept between runs; empty: none
+    bool cacheChanged = false;  // glyphs were made that the file lacks
   };
   std::unordered_map<std::uint64_t, std::unique_ptr<SizedFont>> sized;
   // Antialiased text for one raster is painted here, from the glyph images above.
@@ -246,6 +251,9 @@ struct TextRenderer::Impl {
   Impl() { FT_Init_FreeType(&library); }
   ~Impl() {
     background.reset();
+    for (const auto& [key, sf] : sized) {
+      if (sf->cacheChanged) saveCachedGlyphs(sf->cacheKey, keptGlyphs(*sf));
+    }
     for (auto& [key, face] : faces) FT_Done_Face(face);
     FT_Done_FreeType(library);
   }
@@ -309,6 +317,8 @@ struct TextRenderer::Impl {
       const FaceMatch where = matchFace(font.face, font.bold, font.italic);
       StyledFace s;
       s.face = openFace(where.file, where.index);
+      s.file = where.file;
+      s.index = where.index;
       s.synthBold = where.synthBold;
       s.synthItalic = where.synthItalic;
       s.bold = font.bold;
@@ -343,11 +353,59 @@ struct TextRenderer::Impl {
       sf->underlineThickness = std::max(1, (thickness * em + upm / 2) / upm);
       // underline_position is the top of the line, negative below the baseline.
       sf->underlineOffset = std::max(1, (-face->underline_position * em + upm / 2) / upm);
+      if (em <= kLargestCachedEm) {
+        sf->cacheKey = glyphCacheKey(sf->style->file, sf->style->index, sf->style->synthBold,
+                                     sf->style->synthItalic, em, libraryVersion());
+        for (CachedGlyph& kept : loadCachedGlyphs(sf->cacheKey)) adoptKept(*sf, kept);
+      }
     } else {
       sf->ascent = em * 9 / 10;
       sf->descent = em - sf->ascent;
     }
     return *sized.emplace(key, std::move(sf)).first->second;
+  }
+
+  // Glyphs above this size are rare in art and large on disk: they are not kept.
+  static constexpr int kLargestCachedEm = 160;
+
+  std::string libraryVersion() const {
+    FT_Int major = 0, minor = 0, patch = 0;
+    if (library != nullptr) FT_Library_Version(library, &major, &minor, &patch);
+    return "FreeType " + std::to_string(major) + "." + std::to_string(minor) + "." +
+           std::to_string(patch);
+  }
+
+  static std::unique_ptr<Glyph>& slotFor(SizedFont& sf, char32_t c) {
+    return c < 256 ? sf.latin[c] : sf.others[c];
+  }
+
+  // Whether a glyph belongs in the file of its size: it comes from the size's own face and
+  // is a real glyph of it (a missing character may find a face of its own another time).
+  static bool keepable(const SizedFont& sf, char32_t c, const Glyph& g) {
+    return g.face == sf.style->face && (g.index != 0 || c <= 32);
+  }
+
+  void adoptKept(SizedFont& sf, CachedGlyph& kept) {
+    auto g = std::make_unique<Glyph>();
+    g->advance = kept.advance;
+    g->hasGrey = kept.hasGrey;
+    g->grey = std::move(kept.grey);
+    g->face = sf.style->face;
+    g->index = kept.index;
+    g->synthBold = sf.style->synthBold;
+    g->synthItalic = sf.style->synthItalic;
+    slotFor(sf, kept.character) = std::move(g);
+  }
+
+  static std::vector<CachedGlyph> keptGlyphs(const SizedFont& sf) {
+    std::vector<CachedGlyph> out;
+    const auto keep = [&](char32_t c, const std::unique_ptr<Glyph>& g) {
+      if (!g || !keepable(sf, c, *g)) return;
+      out.push_back({c, g->index, g->advance, g->hasGrey, g->hasGrey ? g->grey : GlyphImage{}});
+    };
+    for (char32_t c = 0; c < 256; ++c) keep(c, sf.latin[c]);
+    for (const auto& [c, g] : sf.others) keep(c, g);
+    return out;
   }
 
   const StyledFace* fallbackFor(char32_t c, const StyledFace& primary) {
@@ -390,12 +448,7 @@ struct TextRenderer::Impl {
   }
 
   Glyph& glyph(SizedFont& sf, char32_t c) {
-    std::unique_ptr<Glyph>* slot;
-    if (c < 256) {
-      slot = &sf.latin[c];
-    } else {
-      slot = &sf.others[c];
-    }
+    std::unique_ptr<Glyph>* slot = &slotFor(sf, c);
     if (*slot) return **slot;
     auto g = std::make_unique<Glyph>();
     const StyledFace* style = sf.style;
@@ -413,6 +466,7 @@ struct TextRenderer::Impl {
     if (useSize(g->face, sf.em) && loadGlyph(*g, sf.em, FT_LOAD_TARGET_NORMAL)) {
       g->advance = static_cast<int>((g->face->glyph->advance.x + 32) >> 6);
     }
+    if (keepable(sf, c, *g)) sf.cacheChanged = true;
     *slot = std::move(g);
     return **slot;
   }
@@ -436,6 +490,7 @@ struct TextRenderer::Impl {
     GlyphImage& out = grey ? g.grey : g.mono;
     if (grey) {
       g.hasGrey = true;
+      if (g.face == sf.style->face) sf.cacheChanged = true;
     } else {
       g.hasMono = true;
     }
