@@ -81,6 +81,12 @@ std::vector<std::string> fontconfigInputs() {
   return paths;
 }
 
+// The state of fontconfig's choices as the cache of earlier runs last saw it.
+std::string fontConfigurationStamp() {
+  std::lock_guard lock(fontconfigMutex());
+  return FontMatchCache::user().configurationStamp();
+}
+
 // Resolves a family and style to a face file; fontconfig starts only when the cache of
 // earlier runs does not know the answer.
 FaceMatch matchFace(const std::string& family, bool bold, bool italic) {
@@ -251,9 +257,7 @@ struct TextRenderer::Impl {
   Impl() { FT_Init_FreeType(&library); }
   ~Impl() {
     background.reset();
-    for (const auto& [key, sf] : sized) {
-      if (sf->cacheChanged) saveCachedGlyphs(sf->cacheKey, keptGlyphs(*sf));
-    }
+    saveChangedCaches();
     for (auto& [key, face] : faces) FT_Done_Face(face);
     FT_Done_FreeType(library);
   }
@@ -356,7 +360,7 @@ struct TextRenderer::Impl {
       if (em <= kLargestCachedEm) {
         sf->cacheKey = glyphCacheKey(sf->style->file, sf->style->index, sf->style->synthBold,
                                      sf->style->synthItalic, em, libraryVersion());
-        for (CachedGlyph& kept : loadCachedGlyphs(sf->cacheKey)) adoptKept(*sf, kept);
+        loadKept(*sf);
       }
     } else {
       sf->ascent = em * 9 / 10;
@@ -379,33 +383,67 @@ struct TextRenderer::Impl {
     return c < 256 ? sf.latin[c] : sf.others[c];
   }
 
-  // Whether a glyph belongs in the file of its size: it comes from the size's own face and
-  // is a real glyph of it (a missing character may find a face of its own another time).
-  static bool keepable(const SizedFont& sf, char32_t c, const Glyph& g) {
-    return g.face == sf.style->face && (g.index != 0 || c <= 32);
+  void loadKept(SizedFont& sf) {
+    CachedGlyphs kept = loadCachedGlyphs(sf.cacheKey, fontConfigurationStamp());
+    for (CachedGlyph& k : kept.glyphs) {
+      auto g = std::make_unique<Glyph>();
+      if (k.face < 0) {
+        g->face = sf.style->face;
+        g->synthBold = sf.style->synthBold;
+        g->synthItalic = sf.style->synthItalic;
+      } else {
+        const CachedFace& borrowed = kept.faces[static_cast<std::size_t>(k.face)];
+        g->face = openFace(borrowed.file, borrowed.index);
+        if (g->face == nullptr) continue;
+        g->synthBold = borrowed.synthBold;
+        g->synthItalic = borrowed.synthItalic;
+      }
+      g->advance = k.advance;
+      g->index = k.index;
+      g->hasGrey = k.hasGrey;
+      g->grey = std::move(k.grey);
+      slotFor(sf, k.character) = std::move(g);
+    }
   }
 
-  void adoptKept(SizedFont& sf, CachedGlyph& kept) {
-    auto g = std::make_unique<Glyph>();
-    g->advance = kept.advance;
-    g->hasGrey = kept.hasGrey;
-    g->grey = std::move(kept.grey);
-    g->face = sf.style->face;
-    g->index = kept.index;
-    g->synthBold = sf.style->synthBold;
-    g->synthItalic = sf.style->synthItalic;
-    slotFor(sf, kept.character) = std::move(g);
-  }
-
-  static std::vector<CachedGlyph> keptGlyphs(const SizedFont& sf) {
-    std::vector<CachedGlyph> out;
-    const auto keep = [&](char32_t c, const std::unique_ptr<Glyph>& g) {
-      if (!g || !keepable(sf, c, *g)) return;
-      out.push_back({c, g->index, g->advance, g->hasGrey, g->hasGrey ? g->grey : GlyphImage{}});
-    };
-    for (char32_t c = 0; c < 256; ++c) keep(c, sf.latin[c]);
-    for (const auto& [c, g] : sf.others) keep(c, g);
-    return out;
+  // Writes the glyphs of every size that made new ones to its file.
+  void saveChangedCaches() {
+    std::unordered_map<FT_Face, const std::string*> fileKeys;  // "file#index"
+    for (const auto& [key, face] : faces) fileKeys.emplace(face, &key);
+    std::string stamp;
+    bool stampKnown = false;
+    for (const auto& [sizeKey, sf] : sized) {
+      if (!sf->cacheChanged || sf->cacheKey.empty()) continue;
+      if (!stampKnown) {
+        stamp = fontConfigurationStamp();
+        stampKnown = true;
+      }
+      CachedGlyphs kept;
+      const auto keep = [&](char32_t c, const std::unique_ptr<Glyph>& g) {
+        if (!g || g->face == nullptr) return;
+        int faceNumber = -1;
+        if (g->face != sf->style->face) {
+          const auto where = fileKeys.find(g->face);
+          if (where == fileKeys.end()) return;
+          const std::string& fileKey = *where->second;
+          const std::size_t hash = fileKey.rfind('#');
+          CachedFace face{fileKey.substr(0, hash), std::atoi(fileKey.c_str() + hash + 1),
+                          g->synthBold, g->synthItalic};
+          const auto same = [&face](const CachedFace& f) {
+            return f.file == face.file && f.index == face.index &&
+                   f.synthBold == face.synthBold && f.synthItalic == face.synthItalic;
+          };
+          const auto known = std::find_if(kept.faces.begin(), kept.faces.end(), same);
+          faceNumber = static_cast<int>(known - kept.faces.begin());
+          if (known == kept.faces.end()) kept.faces.push_back(std::move(face));
+        }
+        kept.glyphs.push_back({c, faceNumber, g->index, g->advance, g->hasGrey,
+                               g->hasGrey ? g->grey : GlyphImage{}});
+      };
+      for (char32_t c = 0; c < 256; ++c) keep(c, sf->latin[c]);
+      for (const auto& [c, g] : sf->others) keep(c, g);
+      saveCachedGlyphs(sf->cacheKey, stamp, kept);
+    }
   }
 
   const StyledFace* fallbackFor(char32_t c, const StyledFace& primary) {
@@ -466,7 +504,7 @@ struct TextRenderer::Impl {
     if (useSize(g->face, sf.em) && loadGlyph(*g, sf.em, FT_LOAD_TARGET_NORMAL)) {
       g->advance = static_cast<int>((g->face->glyph->advance.x + 32) >> 6);
     }
-    if (keepable(sf, c, *g)) sf.cacheChanged = true;
+    sf.cacheChanged = true;
     *slot = std::move(g);
     return **slot;
   }
@@ -490,7 +528,7 @@ struct TextRenderer::Impl {
     GlyphImage& out = grey ? g.grey : g.mono;
     if (grey) {
       g.hasGrey = true;
-      if (g.face == sf.style->face) sf.cacheChanged = true;
+      sf.cacheChanged = true;
     } else {
       g.hasMono = true;
     }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/stable_hash.h"
 #include "platform/system_folders.h"
 
 namespace rw {
@@ -113,6 +114,14 @@ void FontMatchCache::store(const std::string& family, bool bold, bool italic,
   });
   entries_.push_back({family, bold, italic, match});
   save();
+}
+
+std::string FontMatchCache::configurationStamp() {
+  if (!loaded_) load();
+  if (watched_.empty()) return {};
+  std::string state = currentSetting();
+  for (const std::string& w : watched_) state += '\n' + stampOf(w) + '\t' + w;
+  return stableHash(state);
 }
 
 void FontMatchCache::save() const {

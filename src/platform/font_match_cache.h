@@ -39,6 +39,10 @@ class FontMatchCache {
   // only saves time.
   void store(const std::string& family, bool bold, bool italic, const FaceMatch& match,
              const std::vector<std::string>& watched);
+  // A short string that changes whenever fontconfig's setting, a configuration file or a
+  // font folder does; empty while the file records none of them. What fontconfig chose
+  // (a face for a character the family lacks) holds as long as it stays the same.
+  std::string configurationStamp();
 
  private:
   struct Entry {

@@ -11,24 +11,39 @@
 #include <filesystem>
 
 #include "platform/file_io.h"
+#include "platform/stable_hash.h"
 #include "platform/system_folders.h"
 
 namespace rw {
 namespace {
 
-constexpr char kMagic[8] = {'R', 'W', 'G', 'L', 'Y', 'P', 'H', '1'};
+constexpr char kMagic[8] = {'R', 'W', 'G', 'L', 'Y', 'P', 'H', '2'};
 constexpr int kLargestSide = 1 << 13;  // no glyph image of a cached size comes near it
 
 std::string cachePathFor(const std::string& key) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a: stable from one build to the next
-  for (const unsigned char c : key) hash = (hash ^ c) * 0x100000001b3ull;
-  char name[32];
-  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-  return xdgCacheHome() + "/runeweave/glyphs/" + name;
+  return xdgCacheHome() + "/runeweave/glyphs/" + stableHash(key);
+}
+
+// Size and modification time of a file, or "" when it cannot be looked at.
+std::string fileStamp(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+// Whether the glyph rests on fontconfig's choice of faces.
+bool dependsOnConfiguration(const CachedGlyph& g) {
+  return g.face >= 0 || (g.index == 0 && g.character > 32);
 }
 
 void putU32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i));
+}
+
+void putString(std::string& out, const std::string& s) {
+  putU32(out, static_cast<std::uint32_t>(s.size()));
+  out += s;
 }
 
 // Reads the little-endian numbers and byte strings of a file in memory, failing once for
@@ -46,6 +61,11 @@ class Reader {
   }
   int i32() { return static_cast<int>(u32()); }
   const char* bytes(std::size_t n) { return take(n) ? p_ - n : nullptr; }
+  std::string string() {
+    const std::uint32_t n = u32();
+    const char* s = bytes(n);
+    return s != nullptr ? std::string(s, n) : std::string();
+  }
 
  private:
   bool take(std::size_t n) {
@@ -75,34 +95,45 @@ bool readWholeFile(const std::string& path, std::string& out) {
 
 std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synthBold,
                           bool synthItalic, int em, const std::string& libraryVersion) {
-  struct stat st {};
-  if (faceFile.empty() || ::stat(faceFile.c_str(), &st) != 0) return {};
+  const std::string stamp = fileStamp(faceFile);
+  if (stamp.empty()) return {};
   const char* properties = std::getenv("FREETYPE_PROPERTIES");
-  return "glyphs 1 normal-hinting grey\n" + libraryVersion + "\n" +
-         (properties != nullptr ? properties : "") + "\n" + faceFile + "\n" +
-         std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec) + " " + std::to_string(faceIndex) + " " +
-         (synthBold ? "b" : "-") + (synthItalic ? "i" : "-") + " " + std::to_string(em);
+  return "glyphs 2 normal-hinting grey\n" + libraryVersion + "\n" +
+         (properties != nullptr ? properties : "") + "\n" + faceFile + "\n" + stamp + " " +
+         std::to_string(faceIndex) + " " + (synthBold ? "b" : "-") + (synthItalic ? "i" : "-") +
+         " " + std::to_string(em);
 }
 
-std::vector<CachedGlyph> loadCachedGlyphs(const std::string& key) {
+CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp) {
   std::string file;
   if (key.empty() || !readWholeFile(cachePathFor(key), file)) return {};
   Reader in(file);
   const char* magic = in.bytes(sizeof kMagic);
-  const std::uint32_t keyLength = in.u32();
-  const char* storedKey = in.bytes(keyLength);
-  if (!in.ok() || std::memcmp(magic, kMagic, sizeof kMagic) != 0 ||
-      std::string_view(storedKey, keyLength) != key) {
-    return {};
+  if (!in.ok() || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || in.string() != key) return {};
+  const std::string storedStamp = in.string();
+  const bool sameConfiguration = !configurationStamp.empty() && storedStamp == configurationStamp;
+  CachedGlyphs out;
+  const std::uint32_t faceCount = in.u32();
+  if (!in.ok() || faceCount > file.size()) return {};
+  std::vector<bool> usable;
+  for (std::uint32_t n = 0; n < faceCount && in.ok(); ++n) {
+    CachedFace face;
+    face.file = in.string();
+    face.index = in.i32();
+    const std::uint32_t synthesis = in.u32();
+    face.synthBold = (synthesis & 1) != 0;
+    face.synthItalic = (synthesis & 2) != 0;
+    const std::string storedFileStamp = in.string();
+    usable.push_back(sameConfiguration && storedFileStamp == fileStamp(face.file));
+    out.faces.push_back(std::move(face));
   }
   const std::uint32_t count = in.u32();
   if (!in.ok() || count > file.size()) return {};
-  std::vector<CachedGlyph> glyphs;
-  glyphs.reserve(count);
+  out.glyphs.reserve(count);
   for (std::uint32_t n = 0; n < count; ++n) {
     CachedGlyph g;
     g.character = in.u32();
+    g.face = in.i32();
     g.index = in.u32();
     g.advance = in.i32();
     g.hasGrey = in.u32() != 0;
@@ -111,35 +142,54 @@ std::vector<CachedGlyph> loadCachedGlyphs(const std::string& key) {
     g.grey.width = in.i32();
     g.grey.height = in.i32();
     if (g.grey.width < 0 || g.grey.height < 0 || g.grey.width > kLargestSide ||
-        g.grey.height > kLargestSide || g.character > 0x10FFFF) {
+        g.grey.height > kLargestSide || g.character > 0x10FFFF || g.face < -1 ||
+        g.face >= static_cast<int>(faceCount)) {
       return {};
     }
     const std::size_t size = static_cast<std::size_t>(g.grey.width) * g.grey.height;
     const char* coverage = in.bytes(size);
     if (!in.ok()) return {};
+    const bool valid = g.face >= 0 ? usable[static_cast<std::size_t>(g.face)]
+                                   : !dependsOnConfiguration(g) || sameConfiguration;
+    if (!valid) continue;
     g.grey.coverage.assign(coverage, coverage + size);
-    glyphs.push_back(std::move(g));
+    out.glyphs.push_back(std::move(g));
   }
-  return in.ok() && in.atEnd() ? glyphs : std::vector<CachedGlyph>{};
+  if (!in.ok() || !in.atEnd()) return {};
+  return out;
 }
 
-void saveCachedGlyphs(const std::string& key, const std::vector<CachedGlyph>& glyphs) {
+void saveCachedGlyphs(const std::string& key, const std::string& configurationStamp,
+                      const CachedGlyphs& kept) {
   if (key.empty()) return;
   std::string out(kMagic, sizeof kMagic);
-  putU32(out, static_cast<std::uint32_t>(key.size()));
-  out += key;
-  putU32(out, static_cast<std::uint32_t>(glyphs.size()));
-  for (const CachedGlyph& g : glyphs) {
-    putU32(out, g.character);
-    putU32(out, g.index);
-    putU32(out, static_cast<std::uint32_t>(g.advance));
-    putU32(out, g.hasGrey ? 1 : 0);
-    putU32(out, static_cast<std::uint32_t>(g.grey.left));
-    putU32(out, static_cast<std::uint32_t>(g.grey.top));
-    putU32(out, static_cast<std::uint32_t>(g.grey.width));
-    putU32(out, static_cast<std::uint32_t>(g.grey.height));
-    out.append(g.grey.coverage.begin(), g.grey.coverage.end());
+  putString(out, key);
+  putString(out, configurationStamp);
+  putU32(out, static_cast<std::uint32_t>(kept.faces.size()));
+  for (const CachedFace& face : kept.faces) {
+    putString(out, face.file);
+    putU32(out, static_cast<std::uint32_t>(face.index));
+    putU32(out, (face.synthBold ? 1u : 0u) | (face.synthItalic ? 2u : 0u));
+    putString(out, fileStamp(face.file));
   }
+  std::uint32_t count = 0;
+  std::string records;
+  for (const CachedGlyph& g : kept.glyphs) {
+    if (configurationStamp.empty() && dependsOnConfiguration(g)) continue;
+    ++count;
+    putU32(records, g.character);
+    putU32(records, static_cast<std::uint32_t>(g.face));
+    putU32(records, g.index);
+    putU32(records, static_cast<std::uint32_t>(g.advance));
+    putU32(records, g.hasGrey ? 1 : 0);
+    putU32(records, static_cast<std::uint32_t>(g.grey.left));
+    putU32(records, static_cast<std::uint32_t>(g.grey.top));
+    putU32(records, static_cast<std::uint32_t>(g.grey.width));
+    putU32(records, static_cast<std::uint32_t>(g.grey.height));
+    records.append(g.grey.coverage.begin(), g.grey.coverage.end());
+  }
+  putU32(out, count);
+  out += records;
   const std::string path = cachePathFor(key);
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);

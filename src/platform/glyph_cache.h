@@ -3,7 +3,10 @@
 // has a small file in the user's cache folder with the advances and grey images drawn so
 // far. The file starts with its key, which names the face file with its size and
 // modification time, the synthesis, the size, the FreeType version and its settings: a
-// changed font or library never reads another's glyphs. A damaged file is ignored.
+// changed font or library never reads another's glyphs. Glyphs borrowed from other faces
+// for characters the face lacks depend on fontconfig's choice too: they are kept with the
+// configuration stamp of the font lookups and the borrowed faces' own stamps, and dropped
+// when either changed. A damaged file is ignored.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +17,26 @@
 
 namespace rw {
 
+// A face glyphs were borrowed from.
+struct CachedFace {
+  std::string file;
+  int index = 0;  // in the file
+  bool synthBold = false;
+  bool synthItalic = false;
+};
+
 struct CachedGlyph {
   char32_t character = 0;
-  std::uint32_t index = 0;  // in the face
+  int face = -1;            // -1: the size's own face; else the borrowed face of that number
+  std::uint32_t index = 0;  // in its face; 0 when no face has the character
   int advance = 0;
   bool hasGrey = false;
   GlyphImage grey;
+};
+
+struct CachedGlyphs {
+  std::vector<CachedFace> faces;
+  std::vector<CachedGlyph> glyphs;
 };
 
 // The key of a face file (at `faceIndex`) with this synthesis at `em` pixels; empty when
@@ -28,9 +45,12 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
                           bool synthItalic, int em, const std::string& libraryVersion);
 
 // The glyphs stored under `key` in the user's cache folder; none when there is no such file
-// or it is damaged.
-std::vector<CachedGlyph> loadCachedGlyphs(const std::string& key);
-// Replaces the file of `key`. Failures are ignored: the cache only saves time.
-void saveCachedGlyphs(const std::string& key, const std::vector<CachedGlyph>& glyphs);
+// or it is damaged. Borrowed and missing characters only when `configurationStamp` is the
+// one they were stored with (and not empty).
+CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp);
+// Replaces the file of `key`; borrowed and missing characters are left out when
+// `configurationStamp` is empty. Failures are ignored: the cache only saves time.
+void saveCachedGlyphs(const std::string& key, const std::string& configurationStamp,
+                      const CachedGlyphs& kept);
 
 }  // namespace rw

@@ -75,18 +75,31 @@ TEST_F(GlyphCacheTest, KeptGlyphsDrawExactlyAsFreshOnesAndDamagedFilesAreIgnored
   }
   EXPECT_EQ(test::readFile(files[0]).size(), whole.size());
 
-  // A kept glyph is what is drawn: every kept "R" made a solid block.
+  // A kept glyph is what is drawn: every kept "R" made a solid block. The borrowed "\u4e2d"
+  // is kept only under the font configuration it was chosen in.
   for (const fs::path& f : files) {
     const std::string bytes = test::readFile(f);
-    const std::uint32_t keyLength = static_cast<unsigned char>(bytes[8]) |
-                                    static_cast<unsigned char>(bytes[9]) << 8;
-    const std::string key = bytes.substr(12, keyLength);
-    std::vector<CachedGlyph> glyphs = loadCachedGlyphs(key);
-    ASSERT_FALSE(glyphs.empty());
-    for (CachedGlyph& g : glyphs) {
+    const auto u32At = [&bytes](std::size_t at) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+      return v;
+    };
+    const std::string key = bytes.substr(12, u32At(8));
+    const std::string stamp = bytes.substr(16 + key.size(), u32At(12 + key.size()));
+    ASSERT_FALSE(stamp.empty());
+    CachedGlyphs kept = loadCachedGlyphs(key, stamp);
+    const auto borrowed = [](const CachedGlyphs& k) {
+      return std::count_if(k.glyphs.begin(), k.glyphs.end(),
+                           [](const CachedGlyph& g) { return g.character == U'\u4e2d' && g.face >= 0; });
+    };
+    EXPECT_EQ(borrowed(kept), 1);
+    const CachedGlyphs elsewhere = loadCachedGlyphs(key, "another configuration");
+    EXPECT_EQ(borrowed(elsewhere), 0);
+    EXPECT_EQ(elsewhere.glyphs.size() + 1, kept.glyphs.size());
+    for (CachedGlyph& g : kept.glyphs) {
       if (g.character == U'R') std::fill(g.grey.coverage.begin(), g.grey.coverage.end(), 255);
     }
-    saveCachedGlyphs(key, glyphs);
+    saveCachedGlyphs(key, stamp, kept);
   }
   const Drawn solid = draw();
   EXPECT_EQ(solid.widths, fresh.widths);
