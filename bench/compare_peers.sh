@@ -15,17 +15,10 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export RUNEWEAVE_HOME=$out/home XDG_CACHE_HOME=$out/cache
 for tool in jp2a chafa img2txt; do command -v $tool >/dev/null || { echo "needs $tool"; exit 1; }; done
+[ -x "$build/bench/spawn_time" ] || { echo "build the benchmarks first ($build/bench/spawn_time)"; exit 1; }
 
-seconds() {  # best of five wall-clock runs, in seconds to the millisecond
-  local best=""
-  for _ in 1 2 3 4 5; do
-    local start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1
-    local s
-    s=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.3f", b - a}')
-    if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s; fi
-  done
-  echo "$best"
+seconds() {  # best of five wall-clock runs, in seconds, output into the scratch folder
+  "$build/bench/spawn_time" 5 "$out/timed-output" "$@"
 }
 
 columns_for() {  # columns_for PICTURE SIZE FONT -> columns of the text result

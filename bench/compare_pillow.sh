@@ -7,8 +7,8 @@
 # - the run up to the finished raster beside the memory floor, one write pass over a raster
 #   of the result's size (new, and already mapped);
 # - the PNG writer beside zlib's fast run-length deflate of the same rows, time and size.
-# Whole commands are timed best of three on each side: on a shared machine a single run
-# can be off by half.
+# Whole commands are timed best of three on each side (started without a shell's fork, which
+# costs more than a short run): on a shared machine a single run can be off by half.
 #
 #   bench/compare_pillow.sh [BUILD_DIR]        (default: build)
 set -euo pipefail
@@ -24,21 +24,19 @@ trap 'rm -rf "$out"' EXIT
 export RUNEWEAVE_HOME=$out/home XDG_CACHE_HOME=$out/cache
 
 [ -x "$runeweave" ] || { echo "build runeweave first ($runeweave)"; exit 1; }
+[ -x "$build/bench/spawn_time" ] || { echo "build the benchmarks first ($build/bench/spawn_time)"; exit 1; }
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "needs python3-pil"; exit 1; }
 
 RW_TESTDATA=$testdata "$build/bench/text_mosaic_bench" --benchmark_min_time=1 \
   --benchmark_format=json > "$out/engine.json" 2>/dev/null
 
-measure() {  # measure COMMAND... -> "seconds peak_kb", the fastest of three runs
-  local best="" best_kb=""
-  for _ in 1 2 3; do
-    local start=$EPOCHREALTIME s kb
-    /usr/bin/time -f '%M' -o "$out/time" "$@" >/dev/null 2>&1
-    s=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN{printf "%.3f", b - a}')
-    kb=$(tail -1 "$out/time")
-    if [ -z "$best" ] || awk "BEGIN{exit !($s < $best)}"; then best=$s best_kb=$kb; fi
-  done
-  echo "$best $best_kb"
+measure() {  # measure COMMAND... -> "seconds peak_kb": the fastest of three runs, and the
+  # peak memory of one more
+  local best kb
+  best=$("$build/bench/spawn_time" 3 "$out/timed-output" "$@")
+  /usr/bin/time -f '%M' -o "$out/time" "$@" >/dev/null 2>&1
+  kb=$(tail -1 "$out/time")
+  echo "$best $kb"
 }
 
 printf '%-26s %5s %12s %12s %8s %10s %10s %8s %10s %10s\n' picture size \
