@@ -17,9 +17,9 @@ class RunContext {
   virtual void setStatus(const std::string& /*status*/) {}
   // Lets the owner react between rows (a worker-thread GUI has nothing to do here).
   virtual void processEvents() {}
-  // Whether processEvents() looks at the raster being drawn: then an engine draws it all on
-  // its own thread.
-  virtual bool readsRasterBetweenRows() const { return false; }
+  // Whether the next processEvents() looks at the raster being drawn: an engine that draws
+  // on another core as well brings the raster up to date first.
+  virtual bool wantsRasterNow() const { return false; }
 
   // Cleared by Cancel or Esc; engines stop after the current row or step.
   bool continueFlag() const { return continue_.load(std::memory_order_relaxed); }

@@ -198,7 +198,7 @@ class RowEngine {
     }
     // Fitting reads the result back while it is drawn, so it draws on this thread only.
     std::optional<BackgroundDrawing> background;
-    if (s_.MatchEngine != 1 && !run_.readsRasterBetweenRows()) background.emplace(text_, result_);
+    if (s_.MatchEngine != 1) background.emplace(text_, result_);
     int lineIndex = 0;
     int charIndex = 0;
     int y = 0;
@@ -322,7 +322,7 @@ class RowEngine {
     std::size_t end = line.find(U' ', static_cast<std::size_t>(from - 1));
     end = end == std::u32string::npos ? line.size() : end + 1;
     const std::u32string_view word(line.data() + from - 1, end - static_cast<std::size_t>(from - 1));
-    run_.processEvents();
+    processEvents();
     return x + text_.textWidth(glyphs_.font(), word) >= result_.width();
   }
 
@@ -337,8 +337,13 @@ class RowEngine {
       if (in_.reportProgress) run_.setPosition(0);
       return false;
     }
-    run_.processEvents();
+    processEvents();
     return true;
+  }
+
+  void processEvents() {
+    if (run_.wantsRasterNow()) text_.finishBackgroundDrawing();
+    run_.processEvents();
   }
 
   Bitmap32& result_;

@@ -98,12 +98,25 @@ QImage reducedCopy(const Bitmap32& raster) {
 
 }  // namespace
 
+bool GuiRunContext::previewDue() const {
+  return raster_ != nullptr && !raster_->empty() &&
+         std::chrono::steady_clock::now() - lastPreview_ >= kPreviewInterval;
+}
+
+bool GuiRunContext::wantsRasterNow() const {
+  // The answer holds for the next processEvents(), however much later it comes.
+  promisedPreview_ = previewDue();
+  return *promisedPreview_ || hook_;  // a test's hook may look at anything
+}
+
 void GuiRunContext::processEvents() {
+  // With a hook the raster was promised up to date (see wantsRasterNow), however long the
+  // hook takes.
   if (hook_) hook_(*this);
-  if (raster_ == nullptr || raster_->empty()) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastPreview_ < kPreviewInterval) return;
-  lastPreview_ = now;
+  const bool due = hook_ ? previewDue() : promisedPreview_.value_or(previewDue());
+  promisedPreview_.reset();
+  if (!due) return;
+  lastPreview_ = std::chrono::steady_clock::now();
   emit previewReady(reducedCopy(*raster_));
 }
 

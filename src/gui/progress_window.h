@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/run_context.h"
@@ -73,7 +74,7 @@ class GuiRunContext : public QObject, public RunContext {
   void setHook(Hook hook) { hook_ = std::move(hook); }
   // The raster the engine draws into; read only from the engine's thread, between rows.
   void watchRaster(const Bitmap32* raster) { raster_ = raster; }
-  bool readsRasterBetweenRows() const override { return raster_ != nullptr; }
+  bool wantsRasterNow() const override;
   int position() const { return position_.load(std::memory_order_relaxed); }
 
  signals:
@@ -83,9 +84,12 @@ class GuiRunContext : public QObject, public RunContext {
   void previewReady(const QImage& preview);
 
  private:
+  bool previewDue() const;
+
   Hook hook_;
   const Bitmap32* raster_ = nullptr;
   std::chrono::steady_clock::time_point lastPreview_ = std::chrono::steady_clock::now();
+  mutable std::optional<bool> promisedPreview_;  // what wantsRasterNow() last answered
   std::atomic<int> position_{0};
 };
 

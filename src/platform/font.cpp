@@ -647,6 +647,10 @@ void TextRenderer::beginBackgroundDrawing(Bitmap32& target) {
   }
 }
 
+void TextRenderer::finishBackgroundDrawing() {
+  if (impl_->background) impl_->background->finish();
+}
+
 void TextRenderer::endBackgroundDrawing() { impl_->background.reset(); }
 
 void TextRenderer::drawRotated(Bitmap32& target, const FontSpec& font, int x, int y,

@@ -50,10 +50,13 @@ class TextRenderer {
   // From here on, antialiased upright text drawn into `target` is painted on another core,
   // in the order it was drawn, while the caller goes on measuring and laying out. Other
   // drawing into `target` through this renderer waits for that painting first; the caller
-  // must not read `target`, or draw into it otherwise, until endBackgroundDrawing(), which
-  // returns once everything is painted (the renderer's destruction does too). Without a
+  // must not read `target`, or draw into it otherwise, until finishBackgroundDrawing() or
+  // endBackgroundDrawing() returned, which wait until everything is painted (the renderer's
+  // destruction does too). Without a
   // second core, drawing stays on the caller's thread.
   void beginBackgroundDrawing(Bitmap32& target);
+  // Returns once everything drawn so far is painted; background drawing goes on.
+  void finishBackgroundDrawing();
   void endBackgroundDrawing();
 
   // Where the face of `font` comes from (file path), for diagnostics and the vector exports.
