@@ -69,6 +69,10 @@ void removeIfLink(const std::string& path);
 // `bytes` as the whole content of `path`, through an AtomicFileWriter.
 Status writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// What a file or folder looks like now, modification time and size ("1765872000.5:4096"),
+// for telling whether it changed; empty when it cannot be looked at.
+std::string fileStamp(const std::string& path);
+
 // The folder part of a path ("." when it has none).
 std::string folderOf(const std::string& path);
 // The mode a new file gets under this process's umask (read without changing it, so no other

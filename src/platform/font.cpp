@@ -621,11 +621,13 @@ void TextRenderer::drawAntialiased(Bitmap32& target, const FontSpec& font, int x
     Glyph& g = impl_->glyph(sf, c);
     if (c > 32) {
       const GlyphImage* img = impl_->image(sf, g, true);
-      if (img->coverage.empty()) {
-      } else if (background != nullptr) {
-        background->paint(*img, pen + img->left, baseline - img->top, color);
-      } else {
-        paintCoverage(target, *img, pen + img->left, baseline - img->top, color);
+      if (!img->coverage.empty()) {
+        const int x0 = pen + img->left, y0 = baseline - img->top;
+        if (background != nullptr) {
+          background->paint(*img, x0, y0, color);
+        } else {
+          paintCoverage(target, *img, x0, y0, color);
+        }
       }
     }
     pen += g.advance;

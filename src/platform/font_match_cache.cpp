@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_io.h"
 #include "platform/stable_hash.h"
 #include "platform/system_folders.h"
 
@@ -17,12 +18,10 @@ namespace {
 
 constexpr const char* kHeader = "runeweave font matches 1";
 
-// What a watched path looks like now: modification time and size, or "-" when it is absent.
+// What a watched path looks like now, or "-" when it is absent.
 std::string stampOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "-";
-  return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-         std::to_string(st.st_size);
+  std::string stamp = fileStamp(path);
+  return stamp.empty() ? "-" : stamp;
 }
 
 // The environment that chooses fontconfig's configuration.
@@ -113,15 +112,19 @@ void FontMatchCache::store(const std::string& family, bool bold, bool italic,
     return e.family == family && e.bold == bold && e.italic == italic;
   });
   entries_.push_back({family, bold, italic, match});
+  stamp_.reset();
   save();
 }
 
 std::string FontMatchCache::configurationStamp() {
   if (!loaded_) load();
-  if (watched_.empty()) return {};
-  std::string state = currentSetting();
-  for (const std::string& w : watched_) state += '\n' + stampOf(w) + '\t' + w;
-  return stableHash(state);
+  // Taken once: every new font size asks, and the configuration has dozens of paths.
+  if (!stamp_) {
+    std::string state = currentSetting();
+    for (const std::string& w : watched_) state += '\n' + stampOf(w) + '\t' + w;
+    stamp_ = watched_.empty() ? std::string() : stableHash(state);
+  }
+  return *stamp_;
 }
 
 void FontMatchCache::save() const {

@@ -58,6 +58,7 @@ class FontMatchCache {
   bool loaded_ = false;
   std::vector<std::string> watched_;  // empty until known
   std::vector<Entry> entries_;
+  std::optional<std::string> stamp_;  // configurationStamp(), once taken
 };
 
 }  // namespace rw

@@ -1,14 +1,10 @@
 #include "platform/glyph_cache.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <string_view>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/file_io.h"
 #include "platform/stable_hash.h"
@@ -22,14 +18,6 @@ constexpr int kLargestSide = 1 << 13;  // no glyph image of a cached size comes 
 
 std::string cachePathFor(const std::string& key) {
   return xdgCacheHome() + "/runeweave/glyphs/" + stableHash(key);
-}
-
-// Size and modification time of a file, or "" when it cannot be looked at.
-std::string fileStamp(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-  return std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec);
 }
 
 // Whether the glyph rests on fontconfig's choice of faces.
@@ -79,16 +67,10 @@ class Reader {
 };
 
 bool readWholeFile(const std::string& path, std::string& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < (64 << 20);
-  if (ok) {
-    out.resize(static_cast<std::size_t>(st.st_size));
-    ok = ::read(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
-  }
-  ::close(fd);
-  return ok;
+  Result<ReadableFile> in = openRegularFile(path);
+  if (!in || in->size >= (64u << 20)) return false;
+  out.resize(static_cast<std::size_t>(in->size));
+  return std::fread(out.data(), 1, out.size(), in->file.get()) == out.size();
 }
 
 }  // namespace
