@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/signal_cleanup.h"
@@ -60,6 +63,33 @@ Result<ReadableFile> openRegularFile(const std::string& path) {
   }
   opened.size = static_cast<std::uint64_t>(st.st_size);
   return opened;
+}
+
+StreamBytes::StreamBytes(FILE* file, std::uint64_t size) {
+  if (size == 0 || size > SIZE_MAX) return;
+  const std::size_t n = static_cast<std::size_t>(size);
+  const int fd = ::fileno(file);
+  if (fd >= 0) {
+    void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p != MAP_FAILED) {
+      data_ = static_cast<const std::uint8_t*>(p);
+      size_ = n;
+      mapped_ = true;
+    }
+    return;
+  }
+  const long resumeAt = std::ftell(file);
+  std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[n]);
+  if (resumeAt < 0 || !copy || std::fseek(file, 0, SEEK_SET) != 0) return;
+  const bool read = std::fread(copy.get(), 1, n, file) == n;
+  if (std::fseek(file, resumeAt, SEEK_SET) != 0 || !read) return;
+  copy_ = std::move(copy);
+  data_ = copy_.get();
+  size_ = n;
+}
+
+StreamBytes::~StreamBytes() {
+  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
 }
 
 void removeIfLink(const std::string& path) {

@@ -63,6 +63,26 @@ struct ReadableFile {
 // not exist", "it is not an ordinary file (a folder, device or pipe)", the system's reason).
 Result<ReadableFile> openRegularFile(const std::string& path);
 
+// All `size` bytes of an open stream, for readers that need them at once: a file's pages
+// are mapped (cheaper than copying them into fresh memory), a stream without a descriptor
+// (fmemopen) is copied. The stream's position is left where it was. Empty on failure.
+class StreamBytes {
+ public:
+  StreamBytes(FILE* file, std::uint64_t size);
+  StreamBytes(const StreamBytes&) = delete;
+  StreamBytes& operator=(const StreamBytes&) = delete;
+  ~StreamBytes();
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return data_ == nullptr; }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  bool mapped_ = false;
+  std::unique_ptr<std::uint8_t[]> copy_;
+};
+
 // Removes `path` when it is a symbolic link (never what it points to); anything else stays.
 void removeIfLink(const std::string& path);
 

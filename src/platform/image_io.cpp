@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // libjpeg's headers expect <cstdio> first.
@@ -246,7 +248,8 @@ struct JpegReadContext {
   }
 };
 
-bool jpegReadHeader(JpegReadContext& c, FILE* file) {
+// Reads from `file`, or from `bytes` when `file` is null (the second decoder of a split).
+bool jpegReadHeader(JpegReadContext& c, FILE* file, const StreamBytes* bytes = nullptr) {
   c.cinfo.err = &c.err.pub;
   if (setjmp(c.err.jump)) return false;
   jpeg_create_decompress(&c.cinfo);
@@ -254,9 +257,13 @@ bool jpegReadHeader(JpegReadContext& c, FILE* file) {
   c.progress = {};
   c.progress.progress_monitor = jpegLimitScans;
   c.cinfo.progress = &c.progress;
-  jpeg_stdio_src(&c.cinfo, file);
-  // Kept for the Exif orientation; each saved marker is at most 64 KB of the file itself.
-  jpeg_save_markers(&c.cinfo, JPEG_APP0 + 1, 0xffff);
+  if (file) {
+    jpeg_stdio_src(&c.cinfo, file);
+    // Kept for the Exif orientation; each saved marker is at most 64 KB of the file itself.
+    jpeg_save_markers(&c.cinfo, JPEG_APP0 + 1, 0xffff);
+  } else {
+    jpeg_mem_src(&c.cinfo, bytes->data(), static_cast<unsigned long>(bytes->size()));
+  }
   jpeg_read_header(&c.cinfo, TRUE);
   c.cmyk = c.cinfo.jpeg_color_space == JCS_CMYK || c.cinfo.jpeg_color_space == JCS_YCCK;
   // Adobe applications store CMYK inverted (0 = full ink) and mark it with their APP14.
@@ -266,14 +273,19 @@ bool jpegReadHeader(JpegReadContext& c, FILE* file) {
   return true;
 }
 
-bool jpegReadPixels(JpegReadContext& c, Bitmap32& out) {
+// Decodes output rows [first, last); the rows above `first` are passed over, which costs
+// only their Huffman decoding.
+bool jpegReadPixels(JpegReadContext& c, Bitmap32& out, int first, int last) {
   if (setjmp(c.err.jump)) return false;
   jpeg_start_decompress(&c.cinfo);
   if (c.cinfo.output_width != static_cast<JDIMENSION>(out.width()) ||
       c.cinfo.output_height != static_cast<JDIMENSION>(out.height()) ||
       c.cinfo.output_components != 4)
     ERREXIT(&c.cinfo, JERR_BAD_LENGTH);
-  while (c.cinfo.output_scanline < c.cinfo.output_height) {
+  if (first > 0 && jpeg_skip_scanlines(&c.cinfo, static_cast<JDIMENSION>(first)) !=
+                       static_cast<JDIMENSION>(first))
+    ERREXIT(&c.cinfo, JERR_INPUT_EMPTY);
+  while (c.cinfo.output_scanline < static_cast<JDIMENSION>(last)) {
     const int y = static_cast<int>(c.cinfo.output_scanline);
     JSAMPROW row = c.cmyk ? c.scratch.data() : reinterpret_cast<JSAMPROW>(out.row(y));
     // The stdio source never suspends, so no progress means the data is unusable.
@@ -338,8 +350,86 @@ bool jpegDataCanHoldPicture(const jpeg_decompress_struct& cinfo, std::uint64_t f
   return blocks <= fileSize * 8;
 }
 
+// Large baseline pictures decode on two cores: a second decoder passes over the top part's
+// Huffman data, which cannot be split without restart markers, and decodes the rest while
+// the first decodes the top. With H the Huffman time and P the rest (transforms,
+// upsampling, colour), both take equally long when the top holds (H + P) / (H + 2P) of the
+// rows. The costs per compressed bit, output pixel and 8 x 8 block are libjpeg-turbo's on
+// this kind of machine, in nanoseconds; only their ratios decide the row. Returns 0 where
+// a second decoder would save less than 3 ms: a reduced decode is nearly all Huffman data,
+// and may have the font lookup beside it on the other core.
+int jpegSplitRow(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize) {
+  constexpr double kPerBit = 1.3, kPerPixel = 1.1, kPerBlock = 9.0, kPerDcOnlyBlock = 4.0;
+  constexpr double kLeastSaving = 3e6;
+  constexpr std::uint64_t kMostBytes = std::uint64_t{256} << 20;  // the second sees them all
+  if (cinfo.progressive_mode || cinfo.buffered_image || fileSize > kMostBytes) return 0;
+  double blocks = 0;
+  for (int i = 0; i < cinfo.num_components; ++i) {
+    blocks += static_cast<double>(cinfo.comp_info[i].width_in_blocks) *
+              cinfo.comp_info[i].height_in_blocks;
+  }
+  const double huffman = kPerBit * 8.0 * static_cast<double>(fileSize);
+  const double rest =
+      kPerPixel * static_cast<double>(cinfo.output_width) * cinfo.output_height +
+      (cinfo.min_DCT_scaled_size == 1 ? kPerDcOnlyBlock : kPerBlock) * blocks;
+  const double topShare = (huffman + rest) / (huffman + 2 * rest);
+  if ((huffman + rest) * (1 - topShare) < kLeastSaving) return 0;
+  // Whole rows of MCUs, so that neither decoder transforms blocks it then throws away.
+  const int band = cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size;
+  const int bands = static_cast<int>((cinfo.output_height + band - 1) / band);
+  const int row = static_cast<int>(std::lround(topShare * bands)) * band;
+  return row < static_cast<int>(cinfo.output_height) ? row : 0;
+}
+
+bool jpegMakeScratch(JpegReadContext& c, int width) {
+  if (!c.cmyk) return true;
+  try {
+    c.scratch.resize(static_cast<std::size_t>(width) * 4);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// The second decoder reads the file from memory at the same scale as the first.
+bool jpegStartSecond(JpegReadContext& second, const JpegReadContext& first,
+                     const StreamBytes& bytes) {
+  initJpegErrors(second.err);
+  if (!jpegReadHeader(second, nullptr, &bytes)) return false;
+  if (setjmp(second.err.jump)) return false;
+  second.cinfo.scale_num = first.cinfo.scale_num;
+  second.cinfo.scale_denom = first.cinfo.scale_denom;
+  jpeg_calc_output_dimensions(&second.cinfo);
+  return true;
+}
+
+enum class SplitOutcome { Done, Failed, NotSplit };
+
+// Rows from `split` on come from a second decoder on another core. NotSplit when the
+// second decoder could not be set up (no memory, no thread): the caller decodes alone.
+SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, std::uint64_t fileSize, Bitmap32& out,
+                           int split, std::string& failure) {
+  const StreamBytes bytes(file, fileSize);
+  JpegReadContext second;
+  if (bytes.empty() || !jpegStartSecond(second, c, bytes) || !jpegMakeScratch(second, out.width()))
+    return SplitOutcome::NotSplit;
+  bool secondDone = false;
+  std::thread other;
+  try {
+    other = std::thread([&] { secondDone = jpegReadPixels(second, out, split, out.height()); });
+  } catch (const std::system_error&) {
+    return SplitOutcome::NotSplit;
+  }
+  const bool firstDone = jpegReadPixels(c, out, 0, split);
+  other.join();
+  if (firstDone && secondDone) return SplitOutcome::Done;
+  failure = firstDone ? second.err.message : c.err.message;
+  return SplitOutcome::Failed;
+}
+
+// `splitRow` < 0 lets the picture's size and data decide whether two cores decode it.
 Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string& path,
-                          const Reduction& reduction = {}) {
+                          const Reduction& reduction = {}, int splitRow = -1) {
   JpegReadContext c;
   initJpegErrors(c.err);
   if (!jpegReadHeader(c, file)) return Status::error(damaged(path, "JPEG", c.err.message));
@@ -352,14 +442,14 @@ Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string&
   const int h = static_cast<int>(c.cinfo.output_height);
   Bitmap32 out;
   if (Status s = allocate(path, out, w, h); !s) return s;
-  if (c.cmyk) {
-    try {
-      c.scratch.resize(static_cast<std::size_t>(w) * 4);
-    } catch (const std::bad_alloc&) {
-      return Status::error(readError(path, "not enough memory"));
-    }
-  }
-  if (!jpegReadPixels(c, out)) return Status::error(damaged(path, "JPEG", c.err.message));
+  if (!jpegMakeScratch(c, w)) return Status::error(readError(path, "not enough memory"));
+  const int split = splitRow < 0 ? jpegSplitRow(c.cinfo, fileSize) : std::min(splitRow, h);
+  SplitOutcome outcome = SplitOutcome::NotSplit;
+  std::string failure;
+  if (split > 0 && split < h) outcome = jpegReadSplit(c, file, fileSize, out, split, failure);
+  if (outcome == SplitOutcome::Failed) return Status::error(damaged(path, "JPEG", failure.c_str()));
+  if (outcome == SplitOutcome::NotSplit && !jpegReadPixels(c, out, 0, h))
+    return Status::error(damaged(path, "JPEG", c.err.message));
   int orientation = 1;
   for (jpeg_saved_marker_ptr m = c.cinfo.marker_list; m != nullptr; m = m->next) {
     if (m->marker != JPEG_APP0 + 1) continue;
@@ -1028,6 +1118,12 @@ Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint
   Result<ReadableFile> opened = openRegularFile(path);
   if (!opened) return Status::error(readError(path, opened.message()));
   return decodeStream(opened->file.get(), opened->size, path, Reduction{hint, context});
+}
+
+Result<Bitmap32> readJpegFileSplitAt(const std::string& path, int splitRow) {
+  Result<ReadableFile> opened = openRegularFile(path);
+  if (!opened) return Status::error(readError(path, opened.message()));
+  return readJpeg(opened->file.get(), opened->size, path, {}, std::max(0, splitRow));
 }
 
 Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel,

@@ -45,6 +45,11 @@ using ReducedDecodeHint = ReducedDecode (*)(int storedWidth, int storedHeight, v
 Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint hint,
                                       void* context);
 
+// Large baseline JPEGs are decoded on two cores, split at a row chosen from the picture's
+// size and data; the pixels are the same as from one decoder. This reads a JPEG split at
+// `splitRow` instead (0 or the height: one decoder), to compare the two.
+Result<Bitmap32> readJpegFileSplitAt(const std::string& path, int splitRow);
+
 // The same decoders over bytes in memory; `name` only labels the messages.
 Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::string& name);
 

@@ -551,6 +551,44 @@ TEST_F(ImageIoTest, ProgressiveJpegIsReadButEndlessScansAreNot) {
   expectReadFails(path("scans.jpg"), "progressive scans");
 }
 
+bool samePixels(const Bitmap32& a, const Bitmap32& b) {
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.data(), a.data() + a.pixelCount(), b.data());
+}
+
+// Large JPEGs are decoded by two decoders at once, the second from a row part-way down.
+TEST_F(ImageIoTest, JpegSplitBetweenTwoDecodersGivesTheRowsOfOne) {
+  // 120 x 133 plasma made with ImageMagick in each chroma sampling (an MCU row is 8 or 16
+  // rows high, and 133 ends in part of one), in grey and in CMYK.
+  for (const char* name : {"split_444.jpg", "split_420.jpg", "split_422.jpg", "split_440.jpg",
+                           "split_grey.jpg", "split_cmyk.jpg"}) {
+    const std::string file = test::testImage(name).string();
+    const auto whole = readJpegFileSplitAt(file, 0);
+    ASSERT_TRUE(whole) << name << ": " << whole.message();
+    for (int row : {1, 8, 13, 16, 64, 120, 132, 133, 500}) {
+      const auto split = readJpegFileSplitAt(file, row);
+      ASSERT_TRUE(split) << name << " at " << row << ": " << split.message();
+      EXPECT_TRUE(samePixels(*split, *whole)) << name << " split at row " << row;
+    }
+  }
+
+  // A picture large enough that reading it splits by itself; cut short, either part fails.
+  Bitmap32 big = randomRaster(3000, 2000, 11, true);
+  for (int y = 0; y < big.height(); y += 3) std::fill(big.row(y), big.row(y) + big.width(), 0xff336699u);
+  ASSERT_TRUE(writeJpeg(big, path("big.jpg"), 90));
+  const auto one = readJpegFileSplitAt(path("big.jpg"), 0);
+  const auto read = readImageFile(path("big.jpg"));
+  ASSERT_TRUE(one && read) << read.message();
+  EXPECT_TRUE(samePixels(*read, *one));
+  const Bytes bytes = test::readFileBytes(path("big.jpg"));
+  for (double kept : {0.3, 0.9}) {
+    test::writeFile(path("cut.jpg"),
+                    Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * kept)));
+    expectReadFails(path("cut.jpg"), "damaged");
+    for (int row : {16, 1984}) EXPECT_FALSE(readJpegFileSplitAt(path("cut.jpg"), row)) << kept << " " << row;
+  }
+}
+
 // A CRC-32 as PNG chunks use it.
 std::uint32_t crc32(const Bytes& data, std::size_t from, std::size_t to) {
   std::uint32_t c = 0xffffffffu;
