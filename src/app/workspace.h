@@ -98,7 +98,6 @@ class Workspace {
   Bitmap32 ResultBitmap;
   Bitmap32 ColorMapBitmap;
   Bitmap32 AlphaMaskBitmap;  // empty when the picture is fully opaque (a white mask)
-  Bitmap32 AsciiWorkBitmap;
   Bitmap32 DensityMaskBitmap;  // what the mosaic engine reads; empty reads as white
   // The picture reduced to twice its thumbnail size: the untouched base of the thumbnail and
   // the colour-correction preview.

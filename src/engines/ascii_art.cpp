@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <numeric>
+#include <vector>
 
+#include "engines/color_map.h"
 #include "engines/colors.h"
 #include "engines/engine_run.h"
 #include "engines/glyph_helpers.h"
 #include "engines/html_rows.h"
-#include "platform/image_io.h"
 #include "platform/numbers.h"
-#include "platform/resample.h"
 #include "sources/color_correction.h"
 
 namespace rw {
@@ -141,6 +142,14 @@ Color32 blockInk(Color32 sample, bool blackAndWhite) {
   return blackAndWhite || opaque == 0xFFFFFFFFu ? 0xFF000000u : opaque;
 }
 
+// Every row of a reduction, to be made on the other core while the caller writes the rows
+// already made.
+std::vector<int> everyRow(int rows) {
+  std::vector<int> all(static_cast<std::size_t>(std::max(0, rows)));
+  std::iota(all.begin(), all.end(), 0);
+  return all;
+}
+
 // The longest cell of a coloured HTML row: <font color=RRGGBB>&amp;</font>
 constexpr std::size_t kHtmlCellBytes = 31;
 
@@ -156,7 +165,7 @@ void AsciiLines::addHtml(std::string line) {
 
 void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
                            AsciiLines& lines, PlacedList& placed, RandomGenerator& random,
-                           TextRenderer& text, RunContext& run, Bitmap32& work) {
+                           TextRenderer& text, RunContext& run) {
   const AsciiSettings& s = in.settings;
   FontSpec font = in.font;
   const int cw = std::max(1, text.textWidth(font, U"M"));
@@ -170,9 +179,8 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
   // just below 127.5 and round the wrong way.
   const int cut = Round(s.CutOff * 255 / 100.0);
 
-  // Without memory for the reduction the rows stay empty rather than reading a wrong grid.
-  if (!resampleLanczos(source, work, columns, rows)) work.release();
-  PreProcess(work, in.panel);
+  ColorMap cells(source, columns, rows, PreProcessPixels(in.panel));
+  cells.makeAhead(everyRow(rows));
   if (in.reportProgress) run.setMaximum(rows);
 
   const AsciiCharacterPicker picker(in.coverage);
@@ -182,8 +190,9 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
     std::string htmlLine;
     textLine.reserve(static_cast<std::size_t>(columns));
     htmlLine.reserve(static_cast<std::size_t>(columns) * kHtmlCellBytes);
-    for (int x = 0; x < columns && !work.empty(); ++x) {
-      const Color32 p = work.pixel(x, y);
+    const Color32* cellRow = cells.empty() ? nullptr : cells.row(y);
+    for (int x = 0; x < columns && cellRow != nullptr; ++x) {
+      const Color32 p = cellRow[x];
       const int darkness = 255 - lightness(p);
       if (darkness < cut) {
         textLine += ' ';
@@ -222,13 +231,9 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
       const char ascii = static_cast<char>(c);  // the table holds printable ASCII only
       textLine += ascii;
       if (s.BlackWhiteHtml) {
-        appendHtmlEscaped(htmlLine, std::string_view(&ascii, 1));
+        htmlLine += htmlEscapedChar(ascii);
       } else {
-        htmlLine += "<font color=";
-        appendColorHex(htmlLine, Color32ToColor(color));
-        htmlLine += '>';
-        appendHtmlEscaped(htmlLine, std::string_view(&ascii, 1));
-        htmlLine += "</font>";
+        appendColoredHtml(htmlLine, Color32ToColor(color), htmlEscapedChar(ascii));
       }
       if (in.drawPicture) {
         placed.RecordPlaced(px, py, in.charAngle, std::u32string(glyph), font.size, font.color);
@@ -246,7 +251,7 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
 }
 
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
-                       AsciiLines& lines, RunContext& run, Bitmap32& work) {
+                       AsciiLines& lines, RunContext& run) {
   static constexpr const char* kEntities[7] = {"",        "&#9617;", "&#9618;", "&#9619;",
                                                "&#9608;", "&#9604;", "&#9600;"};
   constexpr int kUpperHalfBlock = 6;
@@ -263,7 +268,8 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
     const Color32 background = result.empty() ? 0xFFFFFFFFu : result.pixel(0, 0);
     result.setSize(columns * kBlockCell.width, rows * kBlockCell.height, background);
   }
-  if (!resampleLanczos(source, work, columns, 2 * rows)) work.release();  // as in character mode
+  ColorMap halves(source, columns, 2 * rows, nullptr);
+  halves.makeAhead(everyRow(2 * rows));
   if (in.reportProgress) run.setMaximum(2 * rows);
 
   const Bitmap32& strip = BlockGlyphStrip();
@@ -271,9 +277,11 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
   lines.addHtml("<pre>");
   for (int n = 0; 2 * n < 2 * rows; ++n) {
     std::string htmlLine;
-    for (int x = 0; x < columns && !work.empty(); ++x) {
-      const Color32 top = work.pixel(x, 2 * n);
-      const Color32 bottom = work.pixel(x, 2 * n + 1);
+    const Color32* topRow = halves.empty() ? nullptr : halves.row(2 * n);
+    const Color32* bottomRow = halves.empty() ? nullptr : halves.row(2 * n + 1);
+    for (int x = 0; x < columns && topRow != nullptr; ++x) {
+      const Color32 top = topRow[x];
+      const Color32 bottom = bottomRow[x];
       const int lt = lightness(top);
       const int lb = lightness(bottom);
       int cell = 0;
@@ -286,35 +294,29 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
         cell = o <= 50 ? 4 : o <= 100 ? 3 : o <= 150 ? 2 : o <= 200 ? 1 : 0;
       }
       // A glyph has one colour in HTML: that of the half it shows.
-      const bool span = !s.BlackWhiteHtml && lt < 240 && lb < 240;
-      if (span) {
-        htmlLine += "<font color=";
-        appendColorHex(htmlLine, Color32ToColor(cell == kUpperHalfBlock ? top : bottom));
-        htmlLine += '>';
-      }
-      if (cell == 0) {
-        htmlLine += ' ';
+      const std::string_view shown = cell == 0 ? " " : kEntities[cell];
+      if (!s.BlackWhiteHtml && lt < 240 && lb < 240) {
+        appendColoredHtml(htmlLine, Color32ToColor(cell == kUpperHalfBlock ? top : bottom), shown);
       } else {
-        if (in.drawPicture) {
-          // Each half of the cell shows its own sample, as the picture has it.
-          const Color32 halfInk[2] = {blockInk(top, s.BlackWhiteHtml),
-                                      blockInk(bottom, s.BlackWhiteHtml)};
-          for (int row = 0; row < kBlockCell.height; ++row) {
-            const Color32* src = strip.row(row) + cell * kBlockCell.width;
-            const int ty = n * kBlockCell.height + row;
-            if (ty >= result.height()) break;
-            const Color32 glyphColor = halfInk[row < kBlockCell.height / 2 ? 0 : 1];
-            Color32* dst = result.row(ty) + x * kBlockCell.width;
-            for (int column = 0;
-                 column < kBlockCell.width && x * kBlockCell.width + column < result.width();
-                 ++column) {
-              dst[column] = src[column] == 0xFFFFFFFFu ? src[column] : glyphColor;
-            }
+        htmlLine += shown;
+      }
+      if (cell != 0 && in.drawPicture) {
+        // Each half of the cell shows its own sample, as the picture has it.
+        const Color32 halfInk[2] = {blockInk(top, s.BlackWhiteHtml),
+                                    blockInk(bottom, s.BlackWhiteHtml)};
+        for (int row = 0; row < kBlockCell.height; ++row) {
+          const Color32* src = strip.row(row) + cell * kBlockCell.width;
+          const int ty = n * kBlockCell.height + row;
+          if (ty >= result.height()) break;
+          const Color32 glyphColor = halfInk[row < kBlockCell.height / 2 ? 0 : 1];
+          Color32* dst = result.row(ty) + x * kBlockCell.width;
+          for (int column = 0;
+               column < kBlockCell.width && x * kBlockCell.width + column < result.width();
+               ++column) {
+            dst[column] = src[column] == 0xFFFFFFFFu ? src[column] : glyphColor;
           }
         }
-        htmlLine += kEntities[cell];
       }
-      if (span) htmlLine += "</font>";
     }
     lines.addHtml(std::move(htmlLine));
     if (in.reportProgress) run.setPosition(2 * n + 2);
@@ -410,10 +412,10 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
   in.resultWidth = width;
   in.resultHeight = height;
   if (settings.Blocks) {
-    RenderAsciiBlocks(ws.ResultBitmap, ws.SourceBitmap, in, lines, run, ws.AsciiWorkBitmap);
+    RenderAsciiBlocks(ws.ResultBitmap, ws.SourceBitmap, in, lines, run);
   } else {
     RenderAsciiCharacters(ws.ResultBitmap, ws.SourceBitmap, in, lines, ws.placed, ws.random, text,
-                          run, ws.AsciiWorkBitmap);
+                          run);
   }
   out.completed = run.continueFlag();
   addHtmlPad(lines, 2, ws, 0);

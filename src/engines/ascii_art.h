@@ -94,7 +94,7 @@ struct AsciiLines {
 // Character mode: draws on `result` (cleared, sized), appends rows to `lines` and records.
 void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
                            AsciiLines& lines, PlacedList& placed, RandomGenerator& random,
-                           TextRenderer& text, RunContext& run, Bitmap32& work);
+                           TextRenderer& text, RunContext& run);
 // The cell of one character of a run: the width of "M" and the text height of its font in
 // character mode, the glyph cell of the block strip in block mode.
 struct AsciiCell {
@@ -105,7 +105,7 @@ inline constexpr AsciiCell kBlockCell{8, 16};
 
 // Block mode: resizes `result` to the grid of block cells, appends HTML rows only.
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
-                       AsciiLines& lines, RunContext& run, Bitmap32& work);
+                       AsciiLines& lines, RunContext& run);
 AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
                        TextRenderer& text);
 // A cell from the font size alone, without looking the font up: "M" takes at least three

@@ -18,5 +18,11 @@ void PrepareHTMLPad(std::vector<std::string>& html, int flag, WinColor htmlTextC
 // HTML-escapes &, < and > (the rows carry characters a browser would read as markup).
 std::string htmlEscaped(std::string_view text);
 void appendHtmlEscaped(std::string& out, std::string_view text);
+// One character escaped: an entity, or a view of `c` itself.
+std::string_view htmlEscapedChar(const char& c);
+
+// <font color=RRGGBB>text</font> with `text` already escaped, appended at once: a coloured
+// result writes one for every character cell.
+void appendColoredHtml(std::string& out, WinColor color, std::string_view text);
 
 }  // namespace rw

@@ -114,9 +114,8 @@ class AsciiCells : public ::testing::Test {
     out.result.setSize(in.resultWidth, in.resultHeight, kWhite);
     RandomGenerator random(seed);
     RunContext silent;
-    Bitmap32 work;
     RenderAsciiCharacters(out.result, cells, in, out.lines, out.placed, random, text,
-                          context != nullptr ? *context : silent, work);
+                          context != nullptr ? *context : silent);
     return out;
   }
 
@@ -137,9 +136,7 @@ class AsciiCells : public ::testing::Test {
         resultHeight >= 0 ? resultHeight : halfCells.height() / 2 * kBlockCell.height;
     out.result.setSize(in.resultWidth, in.resultHeight, background);
     RunContext silent;
-    Bitmap32 work;
-    RenderAsciiBlocks(out.result, halfCells, in, out.lines, context != nullptr ? *context : silent,
-                      work);
+    RenderAsciiBlocks(out.result, halfCells, in, out.lines, context != nullptr ? *context : silent);
     return out;
   }
 
@@ -532,8 +529,7 @@ TEST_F(AsciiCells, ChaoticnessShiftsEachCharacterByItsTwoDraws) {
       RandomGenerator random(11);
       RandomGenerator mirror(11);
       RunContext run;
-      Bitmap32 work;
-      RenderAsciiCharacters(result, cells, in, lines, placed, random, text, run, work);
+      RenderAsciiCharacters(result, cells, in, lines, placed, random, text, run);
       ASSERT_EQ(placed.PlacedCount(), 60u);
       for (std::size_t i = 0; i < 60; ++i) {
         mirror(100);  // the character's own draw comes first

@@ -121,12 +121,12 @@ struct Snapshot {
   explicit Snapshot(const Workspace& ws)
       : PictureFile(ws.PictureFile), MaskFile(ws.MaskFile), SourceBitmap(ws.SourceBitmap),
         ResultBitmap(ws.ResultBitmap), ColorMapBitmap(ws.ColorMapBitmap),
-        AlphaMaskBitmap(ws.AlphaMaskBitmap), AsciiWorkBitmap(ws.AsciiWorkBitmap),
+        AlphaMaskBitmap(ws.AlphaMaskBitmap),
         DensityMaskBitmap(ws.DensityMaskBitmap), PreviewView(ws.PreviewView),
         TextureImage(ws.TextureImage), DensMask(ws.DensMask), tool(ws.PaintTool) {}
   bool operator==(const Snapshot&) const = default;
   std::string PictureFile, MaskFile;
-  Bitmap32 SourceBitmap, ResultBitmap, ColorMapBitmap, AlphaMaskBitmap, AsciiWorkBitmap,
+  Bitmap32 SourceBitmap, ResultBitmap, ColorMapBitmap, AlphaMaskBitmap,
       DensityMaskBitmap, PreviewView, TextureImage;
   LayeredCanvas DensMask;
   int tool;
@@ -139,7 +139,6 @@ TEST_F(PictureSourceTest, AFileThatCannotBeDecodedChangesNothing) {
   DensMaskMouseMove(ws, 20, 20);
   ws.ResultBitmap.setSize(7, 7, 0xFF010203u);
   ws.ColorMapBitmap.setSize(5, 5, 0xFF040506u);
-  ws.AsciiWorkBitmap.setSize(3, 3, 0xFF070809u);
   ws.DensityMaskBitmap.setSize(4, 4, 0xFF0A0B0Cu);
   ws.TextureImage.setSize(2, 2, 0xFF0D0E0Fu);
   const Snapshot before(ws);
