@@ -31,7 +31,10 @@ class RunDeflater {
 
   // The encoded bytes, in order, as pieces of at most a few megabytes each.
   struct Piece {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    struct Free {
+      void operator()(std::uint8_t* p) const;
+    };
+    std::unique_ptr<std::uint8_t[], Free> bytes;
     std::size_t size = 0;
   };
   const std::vector<Piece>& pieces() const { return pieces_; }
