@@ -1,5 +1,5 @@
 // The picture source on the largest sample photograph (4000 x 4000 JPEG): OpenPicture
-// (decode, alpha scan, preview), PreProcess (the colour correction every engine run applies
+// (decode, alpha scan, preview), JPEG decoding on one and on two decoders, PreProcess (the colour correction every engine run applies
 // to its enlarged colour map), the live colour preview of the thumbnail and
 // PrepareDensityMask with the default fuzziness.
 #include <benchmark/benchmark.h>
@@ -40,6 +40,29 @@ void BM_OpenPicture(benchmark::State& state) {
   state.counters["peak_MB"] = rw::peakResidentMB();
 }
 BENCHMARK(BM_OpenPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Decoding the large photographs on one decoder (split row 0) beside readImageFile, which
+// splits them between two decoders.
+void BM_JpegDecode(benchmark::State& state, const char* name) {
+  const std::string path = testdata(name);
+  const bool split = state.range(0) != 0;
+  std::size_t pixels = 0;
+  for (auto _ : state) {
+    rw::Result<rw::Bitmap32> decoded = split ? rw::readImageFile(path) : rw::readJpegFileSplitAt(path, 0);
+    if (!decoded) {
+      state.SkipWithError(decoded.message().c_str());
+      return;
+    }
+    pixels = decoded->pixelCount();
+    benchmark::DoNotOptimize(decoded->data());
+  }
+  state.counters["megapixels/s"] = benchmark::Counter(static_cast<double>(pixels) / 1e6,
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK_CAPTURE(BM_JpegDecode, astronaut_4000, "astronaut_4000x4000.jpg")
+    ->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_JpegDecode, coffee_3000, "coffee_3000x2000.jpg")
+    ->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Brightness, contrast and saturation all set: the full per-pixel path.
 void BM_PreProcess(benchmark::State& state) {

@@ -581,6 +581,9 @@ TEST_F(ImageIoTest, JpegSplitBetweenTwoDecodersGivesTheRowsOfOne) {
   ASSERT_TRUE(one && read) << read.message();
   EXPECT_TRUE(samePixels(*read, *one));
   const Bytes bytes = test::readFileBytes(path("big.jpg"));
+  const auto fromMemory = readImageMemory(bytes.data(), bytes.size(), "big.jpg");
+  ASSERT_TRUE(fromMemory) << fromMemory.message();
+  EXPECT_TRUE(samePixels(*fromMemory, *one));
   for (double kept : {0.3, 0.9}) {
     test::writeFile(path("cut.jpg"),
                     Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * kept)));
