@@ -7,10 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/signal_cleanup.h"
@@ -65,31 +63,28 @@ Result<ReadableFile> openRegularFile(const std::string& path) {
   return opened;
 }
 
-StreamBytes::StreamBytes(FILE* file, std::uint64_t size) {
-  if (size == 0 || size > SIZE_MAX) return;
-  const std::size_t n = static_cast<std::size_t>(size);
+FilePtr reopenForReading(FILE* file) {
   const int fd = ::fileno(file);
-  if (fd >= 0) {
-    void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (p != MAP_FAILED) {
-      data_ = static_cast<const std::uint8_t*>(p);
-      size_ = n;
-      mapped_ = true;
-    }
-    return;
-  }
-  const long resumeAt = std::ftell(file);
-  std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[n]);
-  if (resumeAt < 0 || !copy || std::fseek(file, 0, SEEK_SET) != 0) return;
-  const bool read = std::fread(copy.get(), 1, n, file) == n;
-  if (std::fseek(file, resumeAt, SEEK_SET) != 0 || !read) return;
-  copy_ = std::move(copy);
-  data_ = copy_.get();
+  if (fd < 0) return nullptr;
+  const int again = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC);
+  if (again < 0) return nullptr;
+  FilePtr stream(::fdopen(again, "rb"));
+  if (!stream) ::close(again);
+  return stream;
+}
+
+MappedFile::MappedFile(const std::string& path, std::size_t largest) {
+  Result<ReadableFile> in = openRegularFile(path);
+  if (!in || in->size == 0 || in->size > largest) return;
+  const std::size_t n = static_cast<std::size_t>(in->size);
+  void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(in->file.get()), 0);
+  if (p == MAP_FAILED) return;
+  data_ = static_cast<const char*>(p);
   size_ = n;
 }
 
-StreamBytes::~StreamBytes() {
-  if (mapped_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+MappedFile::~MappedFile() {
+  if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
 }
 
 void removeIfLink(const std::string& path) {

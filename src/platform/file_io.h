@@ -63,24 +63,28 @@ struct ReadableFile {
 // not exist", "it is not an ordinary file (a folder, device or pipe)", the system's reason).
 Result<ReadableFile> openRegularFile(const std::string& path);
 
-// All `size` bytes of an open stream, for readers that need them at once: a file's pages
-// are mapped (cheaper than copying them into fresh memory), a stream without a descriptor
-// (fmemopen) is copied. The stream's position is left where it was. Empty on failure.
-class StreamBytes {
+// A second stream on the file open in `file`, with a position of its own: the same file
+// even when its name has changed since. Null for a stream without a descriptor (fmemopen)
+// or when the system refuses.
+FilePtr reopenForReading(FILE* file);
+
+// A whole ordinary file mapped read-only: its pages come from the page cache without a copy
+// into fresh memory. Only for files this program replaces whole (by rename), never changes in
+// place: another program cutting a mapped file short would make its reader crash. Empty when
+// the file cannot be opened or mapped, or is larger than `largest`.
+class MappedFile {
  public:
-  StreamBytes(FILE* file, std::uint64_t size);
-  StreamBytes(const StreamBytes&) = delete;
-  StreamBytes& operator=(const StreamBytes&) = delete;
-  ~StreamBytes();
-  const std::uint8_t* data() const { return data_; }
+  MappedFile(const std::string& path, std::size_t largest);
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  ~MappedFile();
+  const char* data() const { return data_; }
   std::size_t size() const { return size_; }
   bool empty() const { return data_ == nullptr; }
 
  private:
-  const std::uint8_t* data_ = nullptr;
+  const char* data_ = nullptr;
   std::size_t size_ = 0;
-  bool mapped_ = false;
-  std::unique_ptr<std::uint8_t[]> copy_;
 };
 
 // Removes `path` when it is a symbolic link (never what it points to); anything else stays.

@@ -38,7 +38,7 @@ void putString(std::string& out, const std::string& s) {
 // good when it runs out.
 class Reader {
  public:
-  explicit Reader(const std::string& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  explicit Reader(const MappedFile& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
   bool ok() const { return ok_; }
   bool atEnd() const { return p_ == end_; }
   std::uint32_t u32() {
@@ -66,13 +66,6 @@ class Reader {
   bool ok_ = true;
 };
 
-bool readWholeFile(const std::string& path, std::string& out) {
-  Result<ReadableFile> in = openRegularFile(path);
-  if (!in || in->size >= (64u << 20)) return false;
-  out.resize(static_cast<std::size_t>(in->size));
-  return std::fread(out.data(), 1, out.size(), in->file.get()) == out.size();
-}
-
 }  // namespace
 
 std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synthBold,
@@ -87,8 +80,10 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
 }
 
 CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp) {
-  std::string file;
-  if (key.empty() || !readWholeFile(cachePathFor(key), file)) return {};
+  if (key.empty()) return {};
+  // Cache files are only ever replaced whole, so mapping them is safe.
+  const MappedFile file(cachePathFor(key), std::size_t{64} << 20);
+  if (file.empty()) return {};
   Reader in(file);
   const char* magic = in.bytes(sizeof kMagic);
   if (!in.ok() || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || in.string() != key) return {};

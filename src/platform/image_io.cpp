@@ -248,8 +248,8 @@ struct JpegReadContext {
   }
 };
 
-// Reads from `file`, or from `bytes` when `file` is null (the second decoder of a split).
-bool jpegReadHeader(JpegReadContext& c, FILE* file, const StreamBytes* bytes = nullptr) {
+// `keepMarkers` keeps the Exif segments, which only the first decoder of a split needs.
+bool jpegReadHeader(JpegReadContext& c, FILE* file, bool keepMarkers = true) {
   c.cinfo.err = &c.err.pub;
   if (setjmp(c.err.jump)) return false;
   jpeg_create_decompress(&c.cinfo);
@@ -257,13 +257,9 @@ bool jpegReadHeader(JpegReadContext& c, FILE* file, const StreamBytes* bytes = n
   c.progress = {};
   c.progress.progress_monitor = jpegLimitScans;
   c.cinfo.progress = &c.progress;
-  if (file) {
-    jpeg_stdio_src(&c.cinfo, file);
-    // Kept for the Exif orientation; each saved marker is at most 64 KB of the file itself.
-    jpeg_save_markers(&c.cinfo, JPEG_APP0 + 1, 0xffff);
-  } else {
-    jpeg_mem_src(&c.cinfo, bytes->data(), static_cast<unsigned long>(bytes->size()));
-  }
+  jpeg_stdio_src(&c.cinfo, file);
+  // Kept for the Exif orientation; each saved marker is at most 64 KB of the file itself.
+  if (keepMarkers) jpeg_save_markers(&c.cinfo, JPEG_APP0 + 1, 0xffff);
   jpeg_read_header(&c.cinfo, TRUE);
   c.cmyk = c.cinfo.jpeg_color_space == JCS_CMYK || c.cinfo.jpeg_color_space == JCS_YCCK;
   // Adobe applications store CMYK inverted (0 = full ink) and mark it with their APP14.
@@ -361,8 +357,7 @@ bool jpegDataCanHoldPicture(const jpeg_decompress_struct& cinfo, std::uint64_t f
 int jpegSplitRow(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize) {
   constexpr double kPerBit = 1.3, kPerPixel = 1.1, kPerBlock = 9.0, kPerDcOnlyBlock = 4.0;
   constexpr double kLeastSaving = 3e6;
-  constexpr std::uint64_t kMostBytes = std::uint64_t{256} << 20;  // the second sees them all
-  if (cinfo.progressive_mode || cinfo.buffered_image || fileSize > kMostBytes) return 0;
+  if (cinfo.progressive_mode || cinfo.buffered_image) return 0;
   double blocks = 0;
   for (int i = 0; i < cinfo.num_components; ++i) {
     blocks += static_cast<double>(cinfo.comp_info[i].width_in_blocks) *
@@ -391,11 +386,10 @@ bool jpegMakeScratch(JpegReadContext& c, int width) {
   return true;
 }
 
-// The second decoder reads the file from memory at the same scale as the first.
-bool jpegStartSecond(JpegReadContext& second, const JpegReadContext& first,
-                     const StreamBytes& bytes) {
+// The second decoder reads the file through a stream of its own, at the first one's scale.
+bool jpegStartSecond(JpegReadContext& second, const JpegReadContext& first, FILE* file) {
   initJpegErrors(second.err);
-  if (!jpegReadHeader(second, nullptr, &bytes)) return false;
+  if (!jpegReadHeader(second, file, false)) return false;
   if (setjmp(second.err.jump)) return false;
   second.cinfo.scale_num = first.cinfo.scale_num;
   second.cinfo.scale_denom = first.cinfo.scale_denom;
@@ -406,12 +400,13 @@ bool jpegStartSecond(JpegReadContext& second, const JpegReadContext& first,
 enum class SplitOutcome { Done, Failed, NotSplit };
 
 // Rows from `split` on come from a second decoder on another core. NotSplit when the
-// second decoder could not be set up (no memory, no thread): the caller decodes alone.
-SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, std::uint64_t fileSize, Bitmap32& out,
-                           int split, std::string& failure) {
-  const StreamBytes bytes(file, fileSize);
+// second decoder could not be set up (a stream in memory, no memory, no thread): the
+// caller decodes alone.
+SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, Bitmap32& out, int split,
+                           std::string& failure) {
+  const FilePtr again = reopenForReading(file);
   JpegReadContext second;
-  if (bytes.empty() || !jpegStartSecond(second, c, bytes) || !jpegMakeScratch(second, out.width()))
+  if (!again || !jpegStartSecond(second, c, again.get()) || !jpegMakeScratch(second, out.width()))
     return SplitOutcome::NotSplit;
   bool secondDone = false;
   std::thread other;
@@ -446,7 +441,7 @@ Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string&
   const int split = splitRow < 0 ? jpegSplitRow(c.cinfo, fileSize) : std::min(splitRow, h);
   SplitOutcome outcome = SplitOutcome::NotSplit;
   std::string failure;
-  if (split > 0 && split < h) outcome = jpegReadSplit(c, file, fileSize, out, split, failure);
+  if (split > 0 && split < h) outcome = jpegReadSplit(c, file, out, split, failure);
   if (outcome == SplitOutcome::Failed) return Status::error(damaged(path, "JPEG", failure.c_str()));
   if (outcome == SplitOutcome::NotSplit && !jpegReadPixels(c, out, 0, h))
     return Status::error(damaged(path, "JPEG", c.err.message));

@@ -115,6 +115,44 @@ TEST_F(WriteFileAtomicallyTest, AcceptsTheLongestNameTheFolderAllows) {
   EXPECT_TRUE(namesIn(dir).empty());
 }
 
+// Reading: a file's second stream and a mapped file.
+class ReadFileTest : public WriteFileAtomicallyTest {};
+
+TEST_F(ReadFileTest, ASecondStreamReadsTheSameFileFromItsOwnPosition) {
+  const fs::path file = dir / "picture.jpg";
+  ASSERT_TRUE(writeFileAtomically(file.string(), "0123456789"));
+  Result<ReadableFile> opened = openRegularFile(file.string());
+  ASSERT_TRUE(opened) << opened.message();
+  char first[4] = {};
+  ASSERT_EQ(std::fread(first, 1, 3, opened->file.get()), 3u);
+  // Renamed, and another file put in its place: the second stream still reads the first.
+  fs::rename(file, dir / "moved.jpg");
+  ASSERT_TRUE(writeFileAtomically(file.string(), "abcdefghij"));
+  const FilePtr again = reopenForReading(opened->file.get());
+  ASSERT_TRUE(again);
+  char second[11] = {};
+  EXPECT_EQ(std::fread(second, 1, 10, again.get()), 10u);
+  EXPECT_STREQ(second, "0123456789");
+  EXPECT_EQ(std::fgetc(opened->file.get()), '3') << "the first stream's position is its own";
+
+  char bytes[] = "in memory";
+  const FilePtr memory(fmemopen(bytes, sizeof bytes, "rb"));
+  EXPECT_FALSE(reopenForReading(memory.get()));
+}
+
+TEST_F(ReadFileTest, AMappedFileHoldsTheWholeFileUpToItsLimit) {
+  const fs::path file = dir / "glyphs";
+  ASSERT_TRUE(writeFileAtomically(file.string(), std::string("kept\0bytes", 11)));
+  const MappedFile mapped(file.string(), 11);
+  ASSERT_FALSE(mapped.empty());
+  EXPECT_EQ(std::string(mapped.data(), mapped.size()), std::string("kept\0bytes", 11));
+  EXPECT_TRUE(MappedFile(file.string(), 10).empty()) << "larger than allowed";
+  EXPECT_TRUE(MappedFile((dir / "missing").string(), 100).empty());
+  EXPECT_TRUE(MappedFile(dir.string(), 100).empty()) << "a folder";
+  ASSERT_TRUE(writeFileAtomically((dir / "empty").string(), ""));
+  EXPECT_TRUE(MappedFile((dir / "empty").string(), 100).empty());
+}
+
 TEST(JoinCrLfTest, EndsEveryLineWithCrLfInUtf8) {
   const std::u32string lines[] = {U"Grüße", U"", U"€"};
   EXPECT_EQ(joinCrLf(lines, 3), "Gr\xC3\xBC\xC3\x9F" "e\r\n\r\n\xE2\x82\xAC\r\n");
