@@ -119,10 +119,18 @@ bool writePngParallel(const Bitmap32& bitmap, std::FILE* out, int dpi, bool with
 
   const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
   const int bandCount = std::min(threads, bitmap.height());
+  // The first band is a little smaller: this thread writes it out while the others still
+  // compress theirs.
+  constexpr double kFirstBandWeight = 0.85;
+  const double totalWeight = kFirstBandWeight + (bandCount - 1);
+  const auto bandStart = [&](int i) {
+    if (i == 0) return 0;
+    return static_cast<int>(std::lround(bitmap.height() * (kFirstBandWeight + i - 1) / totalWeight));
+  };
   std::vector<Band> bands(static_cast<std::size_t>(bandCount));
   for (int i = 0; i < bandCount; ++i) {
-    bands[i].firstRow = static_cast<int>(static_cast<long long>(bitmap.height()) * i / bandCount);
-    bands[i].endRow = static_cast<int>(static_cast<long long>(bitmap.height()) * (i + 1) / bandCount);
+    bands[i].firstRow = bandStart(i);
+    bands[i].endRow = i + 1 == bandCount ? bitmap.height() : bandStart(i + 1);
   }
   std::vector<std::thread> workers;
   for (int i = 1; i < bandCount; ++i) {
@@ -130,18 +138,22 @@ bool writePngParallel(const Bitmap32& bitmap, std::FILE* out, int dpi, bool with
                          std::ref(bands[i]));
   }
   compressBand(bitmap, withAlpha, bandCount == 1, bands[0]);
-  for (auto& w : workers) w.join();
 
   // One zlib stream: its header, the bands' deflate data in order, the combined checksum.
   static constexpr unsigned char kZlibHeader[2] = {0x78, 0x01};
-  uLong adler = 1;
-  if (!writeChunk(out, "IDAT", kZlibHeader, 2)) return false;
-  for (const Band& band : bands) {
-    if (!band.ok) return false;
-    adler = adler32_combine(adler, band.adler, static_cast<z_off_t>(band.rawLength));
+  const auto writeBand = [out](const Band& band) {
     for (const RunDeflater::Piece& piece : band.deflater.pieces()) {
       if (!writeChunk(out, "IDAT", piece.bytes.get(), piece.size)) return false;
     }
+    return true;
+  };
+  const bool firstWritten = bands[0].ok && writeChunk(out, "IDAT", kZlibHeader, 2) && writeBand(bands[0]);
+  for (auto& w : workers) w.join();
+  if (!firstWritten) return false;
+  uLong adler = bands[0].adler;
+  for (std::size_t i = 1; i < bands.size(); ++i) {
+    if (!bands[i].ok || !writeBand(bands[i])) return false;
+    adler = adler32_combine(adler, bands[i].adler, static_cast<z_off_t>(bands[i].rawLength));
   }
   std::string checksum;
   putBe32(checksum, static_cast<std::uint32_t>(adler));
