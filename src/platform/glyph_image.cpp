@@ -1,9 +1,74 @@
 #include "platform/glyph_image.h"
 
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rw {
+namespace {
+
+#if defined(__SSE2__)
+// (v + 127) / 255 in each 16-bit lane, exactly, for v <= 255 * 255: with t = v + 127,
+// t / 255 = (t + 1 + (t >> 8)) >> 8 for every t below 65535.
+inline __m128i divide255Rounded(__m128i v) {
+  const __m128i t = _mm_add_epi16(v, _mm_set1_epi16(127));
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+}
+
+// blendOver for two pixels in 16-bit lanes, each with its weight in all four of its lanes.
+inline __m128i blendTwo(__m128i dst, __m128i color, __m128i weight) {
+  const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), weight);
+  return divide255Rounded(
+      _mm_add_epi16(_mm_mullo_epi16(color, weight), _mm_mullo_epi16(dst, inverse)));
+}
+
+// One row of an opaque colour over `row`, four pixels at a time: coverage 0 gives the pixel
+// back and 255 the colour, so every pixel takes the same arithmetic as blendOver.
+void paintOpaqueRow(Color32* row, const std::uint8_t* cov, int count, Color32 color) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i colorWide = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), zero);
+  const __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    std::uint32_t four;
+    std::memcpy(&four, cov + i, 4);
+    if (four == 0) continue;
+    __m128i w = _mm_cvtsi32_si128(static_cast<int>(four));
+    w = _mm_unpacklo_epi8(w, w);
+    w = _mm_unpacklo_epi16(w, w);  // each coverage byte in its pixel's four bytes
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i low = blendTwo(_mm_unpacklo_epi8(dst, zero), colorWide, _mm_unpacklo_epi8(w, zero));
+    const __m128i high = blendTwo(_mm_unpackhi_epi8(dst, zero), colorWide, _mm_unpackhi_epi8(w, zero));
+    const __m128i blended = _mm_packus_epi16(low, high);
+    const __m128i out = _mm_or_si128(_mm_andnot_si128(alphaMask, blended), _mm_and_si128(alphaMask, dst));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
+  }
+  for (; i < count; ++i) {
+    if (cov[i] != 0) row[i] = blendOver(row[i], color, cov[i], row[i] & 0xFF000000u);
+  }
+}
+#endif
+
+}  // namespace
 
 void paintCoverage(Bitmap32& target, const GlyphImage& img, int x0, int y0, Color32 color) {
   const unsigned colorAlpha = alphaOf(color);
+#if defined(__SSE2__)
+  if (colorAlpha == 255) {
+    const int cStart = std::max(0, -x0);
+    const int cEnd = std::min(img.width, target.width() - x0);
+    const int rStart = std::max(0, -y0);
+    const int rEnd = std::min(img.height, target.height() - y0);
+    for (int r = rStart; r < rEnd && cStart < cEnd; ++r) {
+      const std::uint8_t* cov = img.coverage.data() + static_cast<std::size_t>(r) * img.width;
+      paintOpaqueRow(target.row(y0 + r) + x0 + cStart, cov + cStart, cEnd - cStart, color);
+    }
+    return;
+  }
+#endif
   blit(target, img, x0, y0, [color, colorAlpha](Color32 dst, unsigned cov) {
     // Most glyph pixels are fully covered; they need no blending.
     if (cov == 255 && colorAlpha == 255) return (dst & 0xFF000000u) | (color & 0xFFFFFFu);
