@@ -390,7 +390,13 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
   const int height = resultSide(settings, pictureHeight);
   const FontSpec font = asciiFont(settings, ws.ArtFont);
   const Color32 background = ColorToColor32(ws.BackgroundColor());
-  if (outputs.drawPicture) ws.ResultBitmap.setSize(width, height, background);
+  CoverageTable coverage;
+  const auto measure = [&] { coverage = MeasureCharacterCoverage(text, font); };
+  if (outputs.drawPicture) {
+    ws.ResultBitmap.setSizeWhile(width, height, background, measure);
+  } else {
+    measure();
+  }
   const AsciiCell cell = asciiCellFor(settings, ws.ArtFont, text);
   const int mWidth = cell.width;
   const int mHeight = cell.height;
@@ -400,7 +406,6 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
                 Round(static_cast<double>(height) / mHeight));
   out.sizeReadout = ws.LanguageText[71] + buffer;
 
-  const CoverageTable coverage = MeasureCharacterCoverage(text, font);
   AsciiLines lines;
   lines.htmlSink = outputs.htmlRows;
   addHtmlPad(lines, 1, ws, Round(static_cast<double>(width) / mWidth));

@@ -439,7 +439,10 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
   const int height = Round(ws.SourceBitmap.height() * settings.SizeFactor / 10.0);
   if (Status s = checkMemoryFor(width, height, settings); !s) return s;
   const Color32 background = ColorToColor32(ws.BackgroundColor());
-  ws.ResultBitmap.setSize(width, height, background);
+  FontSpec font = ws.ArtFont;
+  GlyphInkTable ink;
+  ws.ResultBitmap.setSizeWhile(width, height, background,
+                               [&] { ink = MeasureGlyphInk(text, font); });
   // At the picture's own size and without colour correction the colour map is the picture.
   const bool mapIsPicture = width == ws.SourceBitmap.width() &&
                             height == ws.SourceBitmap.height() &&
@@ -453,8 +456,6 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
                                    height - settings.LineDistance));
   }
 
-  FontSpec font = ws.ArtFont;
-  const GlyphInkTable ink = MeasureGlyphInk(text, font);
   if (settings.MatchEngine == 3) PrepareDensityMask(ws);
 
   const MosaicInputs inputs{settings, ws.TextLines, font, ink, ws.DensityMaskBitmap,

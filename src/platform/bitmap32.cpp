@@ -46,6 +46,18 @@ void Bitmap32::setSizeUnfilled(int width, int height) {
   if (pixels_.capacity() > pixels_.size() * 2 + 1024) pixels_.shrink_to_fit();
 }
 
+void Bitmap32::setSizeWhile(int width, int height, Color32 fill,
+                            const std::function<void()>& meanwhile) {
+  setSizeUnfilled(width, height);
+  std::jthread filling;
+  try {
+    filling = std::jthread([this, fill] { clear(fill); });
+  } catch (const std::system_error&) {
+    clear(fill);
+  }
+  meanwhile();
+}
+
 void Bitmap32::clear(Color32 fill) {
   // The first write to fresh memory costs a page fault per page, which is most of a fill:
   // a large raster is filled in two halves at once, so the faults are taken on two cores.

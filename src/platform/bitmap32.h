@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <utility>
 #include <vector>
@@ -68,6 +69,9 @@ class Bitmap32 {
   void setSize(int width, int height, Color32 fill = 0);
   // Resizes and leaves the pixels unset, for writers that set every one of them.
   void setSizeUnfilled(int width, int height);
+  // setSize with `meanwhile` run on the calling thread during the fill: filling a large
+  // fresh raster is mostly the system handing out pages, and other setup can go on beside.
+  void setSizeWhile(int width, int height, Color32 fill, const std::function<void()>& meanwhile);
   void clear(Color32 fill);
   // Frees the pixel memory as well as forgetting the size.
   void release();
