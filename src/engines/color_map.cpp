@@ -14,7 +14,8 @@ namespace rw {
 struct ColorMap::Maker {
   Maker(const Bitmap32& picture, int width, int height, PixelCorrection correct)
       : width(width), resampled(picture, width, height), correct(std::move(correct)),
-        made(static_cast<std::size_t>(height)), planned(static_cast<std::size_t>(height), false) {}
+        slabRow(static_cast<std::size_t>(height), -1), made(static_cast<std::size_t>(height)),
+        planned(static_cast<std::size_t>(height), false) {}
 
   ~Maker() {
     stop.store(true);
@@ -24,13 +25,30 @@ struct ColorMap::Maker {
   const Color32* make(int y, std::atomic<const Color32*>& slot) {
     std::lock_guard lock(mutex);
     if (const Color32* done = slot.load(std::memory_order_acquire)) return done;
-    auto row = std::make_unique_for_overwrite<Color32[]>(static_cast<std::size_t>(width));
-    resampled.makeRow(y, row.get());
-    if (correct) correct(row.get(), static_cast<std::size_t>(width));
-    const Color32* out = row.get();
-    made[static_cast<std::size_t>(y)] = std::move(row);
+    Color32* out = nullptr;
+    if (const int at = slabRow[static_cast<std::size_t>(y)]; at >= 0) {
+      out = slab.get() + static_cast<std::size_t>(at) * static_cast<std::size_t>(width);
+    } else {
+      auto row = std::make_unique_for_overwrite<Color32[]>(static_cast<std::size_t>(width));
+      out = row.get();
+      made[static_cast<std::size_t>(y)] = std::move(row);
+    }
+    resampled.makeRow(y, out);
+    if (correct) correct(out, static_cast<std::size_t>(width));
     slot.store(out, std::memory_order_release);
     return out;
+  }
+
+  // The planned rows share one block, in large pages where it is large: thousands of rows
+  // of their own would each take fresh small pages, which cost more than making them.
+  void plan(const std::vector<int>& rows) {
+    try {
+      slab.reset(static_cast<Color32*>(
+          allocateRasterMemory(rows.size() * static_cast<std::size_t>(width) * sizeof(Color32))));
+    } catch (const std::bad_alloc&) {
+      return;  // each row is then taken on its own
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) slabRow[static_cast<std::size_t>(rows[i])] = static_cast<int>(i);
   }
 
   void makeAll(const std::vector<int>& rows, std::atomic<const Color32*>* slots) {
@@ -52,6 +70,11 @@ struct ColorMap::Maker {
   int width;
   LanczosRows resampled;
   PixelCorrection correct;
+  struct FreeSlab {
+    void operator()(Color32* p) const { freeRasterMemory(p, 0); }
+  };
+  std::unique_ptr<Color32, FreeSlab> slab;
+  std::vector<int> slabRow;  // each row's place in the slab, -1 for rows made on their own
   std::vector<std::unique_ptr<Color32[]>> made;
   std::vector<bool> planned;  // rows the thread ahead will make; fixed before it starts
   std::mutex mutex;
@@ -81,6 +104,7 @@ void ColorMap::makeAhead(std::vector<int> rows) {
   std::erase_if(rows, [this](int y) { return y < 0 || y >= height_; });
   if (rows.empty()) return;
   for (const int y : rows) maker_->planned[static_cast<std::size_t>(y)] = true;
+  maker_->plan(rows);
   try {
     maker_->ahead = std::thread([maker = maker_.get(), slots = rows_.get(), plan = std::move(rows)] {
       maker->makeAll(plan, slots);
