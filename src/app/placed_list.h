@@ -23,6 +23,10 @@ struct TPlaced {
   bool operator==(const TPlaced&) const = default;
 };
 
+// Large lists live in large pages: a mosaic places tens of thousands of records, and
+// fresh small pages cost more to fault in than the records cost to write.
+using PlacedEntries = std::vector<TPlaced, RasterAllocator<TPlaced>>;
+
 class PlacedList {
  public:
   static constexpr std::size_t PlacedCapacity = 1'000'000;
@@ -36,11 +40,11 @@ class PlacedList {
 
   std::size_t PlacedCount() const { return entries_.size(); }
   std::size_t droppedCount() const { return dropped_; }
-  const std::vector<TPlaced>& entries() const { return entries_; }
+  const PlacedEntries& entries() const { return entries_; }
   const TPlaced& operator[](std::size_t i) const { return entries_[i]; }
 
  private:
-  std::vector<TPlaced> entries_;
+  PlacedEntries entries_;
   std::size_t dropped_ = 0;
 };
 

@@ -110,7 +110,7 @@ Status drawTile(TextCanvas& canvas, const VectorArt& art, const Tile& tile, Righ
     if (Status s = canvas.fill(tile.width, tile.height, art.background); !s) return s;
   }
   if (art.placed == nullptr) return Status::ok();
-  const std::vector<TPlaced>& records = art.placed->entries();
+  const PlacedEntries& records = art.placed->entries();
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (i % 4096 == 4095 && !progress.step(tileIndex, i)) return Status::error(kExportCancelled);
     if (std::optional<TextRun> run = placeOnTile(art, records[i], tile, test, metrics)) {

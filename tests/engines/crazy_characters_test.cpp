@@ -158,7 +158,7 @@ TEST_F(CrazyTest, LimitsDecideWhichGridPointsAreDrawn) {
     start();
     return placed().entries();
   };
-  const std::vector<TPlaced> everywhere = runWith(0, 0, false);
+  const PlacedEntries everywhere = runWith(0, 0, false);
   ASSERT_GT(everywhere.size(), 20u);
   for (const TPlaced& p : everywhere) EXPECT_TRUE(p.X >= 0 && p.X < 150 && p.Y >= 0 && p.Y < 100);
   // Limits of 100 hold every colour inside them: inverted, they draw just where 0 does.
@@ -229,7 +229,7 @@ TEST_F(CrazyTest, RunsAddToTheDrawingUntilItIsCleared) {
   openGrey(100, 100);
   ws.placed.RecordPlaced(1, 1, 0, U"x", 10, 0);  // another engine's list is not touched
   start();
-  const std::vector<TPlaced> first = placed().entries();
+  const PlacedEntries first = placed().entries();
   ASSERT_FALSE(first.empty());
   start();
   ASSERT_GT(placed().PlacedCount(), first.size());
@@ -281,7 +281,7 @@ TEST_F(CrazyTest, SeededRunsRepeat) {
   ws.panel.setValue("SizeVariationBar", 60);
   ws.panel.setValue("RB2", 1);
   start();
-  const std::vector<TPlaced> first = placed().entries();
+  const PlacedEntries first = placed().entries();
   ClearCrazyText(ws);
   ws.random.seed(7);
   start();

@@ -135,7 +135,7 @@ class TextMosaicTest : public test::HomeTest {
   }
 
   // The placed list of a run with the same seed.
-  std::vector<TPlaced> runAgainWithSeed(std::uint64_t seed) {
+  PlacedEntries runAgainWithSeed(std::uint64_t seed) {
     ws.random.seed(seed);
     run();
     return mosaicPlaced().entries();
@@ -345,9 +345,9 @@ TEST_F(TextMosaicTest, FixedHangsEveryCharacterFromTheRowTop) {
 
 TEST_F(TextMosaicTest, ChaoticnessOneShiftsEveryCharacterByOnePixelRightAndDown) {
   useGradient(200, 160);
-  const std::vector<TPlaced> calm = runAgainWithSeed(99);
+  const PlacedEntries calm = runAgainWithSeed(99);
   ws.panel.setValue("ChaoticBar", 1);
-  const std::vector<TPlaced> shaken = runAgainWithSeed(99);
+  const PlacedEntries shaken = runAgainWithSeed(99);
   ASSERT_EQ(calm.size(), shaken.size());
   ASSERT_FALSE(calm.empty());
   for (std::size_t i = 0; i < calm.size(); ++i) {
@@ -360,9 +360,9 @@ TEST_F(TextMosaicTest, ChaoticnessOneShiftsEveryCharacterByOnePixelRightAndDown)
 
 TEST_F(TextMosaicTest, ChaosDisplacementStaysInItsRange) {
   useGradient(200, 160);
-  const std::vector<TPlaced> calm = runAgainWithSeed(5);
+  const PlacedEntries calm = runAgainWithSeed(5);
   ws.panel.setValue("ChaoticBar", 10);
-  const std::vector<TPlaced> shaken = runAgainWithSeed(5);
+  const PlacedEntries shaken = runAgainWithSeed(5);
   ASSERT_EQ(calm.size(), shaken.size());
   std::set<int> shifts;
   for (std::size_t i = 0; i < calm.size(); ++i) {
@@ -890,7 +890,7 @@ TEST_F(TextMosaicTest, RefusesRunsItCannotDo) {
 TEST_F(TextMosaicTest, RefusedStartKeepsThePreviousPlacedList) {
   usePicture(160, 120, kBlack);
   run();
-  const std::vector<TPlaced> before = mosaicPlaced().entries();
+  const PlacedEntries before = mosaicPlaced().entries();
   const Bitmap32 picture = ws.result(Engine::TextMosaic).picture;
   const std::vector<std::u32string> rows = ws.result(Engine::TextMosaic).rowTexts;
   ASSERT_FALSE(before.empty());

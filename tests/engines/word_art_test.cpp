@@ -452,7 +452,7 @@ TEST_F(WordArtTest, SameSeedRepeatsTheRun) {
   ws.panel.setValue("FontChangeBar2", 8);
   ws.random.seed(5);
   const WordRun a = run();
-  const std::vector<TPlaced> first = wordPlaced().entries();
+  const PlacedEntries first = wordPlaced().entries();
   ws.random.seed(5);
   const WordRun b = run();
   EXPECT_EQ(first, wordPlaced().entries());

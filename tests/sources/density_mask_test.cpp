@@ -40,7 +40,7 @@ class DensityMaskTest : public test::HomeTest {
     DensMaskMouseUp(ws);
   }
   const Bitmap32& maskLayer() const { return ws.DensMask.layer(1); }
-  std::vector<TPlaced> mosaic(int fontSize) {
+  PlacedEntries mosaic(int fontSize) {
     std::ofstream(file("t.txt")) << "density\n";
     ws.TextFile = file("t.txt");
     ws.panel.setValue("MatchBox", 3);
