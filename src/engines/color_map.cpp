@@ -70,10 +70,7 @@ struct ColorMap::Maker {
   int width;
   LanczosRows resampled;
   PixelCorrection correct;
-  struct FreeSlab {
-    void operator()(Color32* p) const { freeRasterMemory(p, 0); }
-  };
-  std::unique_ptr<Color32, FreeSlab> slab;
+  std::unique_ptr<Color32, RasterMemoryFree> slab;
   std::vector<int> slabRow;  // each row's place in the slab, -1 for rows made on their own
   std::vector<std::unique_ptr<Color32[]>> made;
   std::vector<bool> planned;  // rows the thread ahead will make; fixed before it starts

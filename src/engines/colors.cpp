@@ -6,14 +6,20 @@
 
 namespace rw {
 
-void appendColorHex(std::string& out, WinColor c) {
+char* writeColorHex(char* out, WinColor c) {
   // Called once per character of an HTML result; formatting through printf is too slow.
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  const unsigned channels[3] = {c & 0xFFu, (c >> 8) & 0xFFu, (c >> 16) & 0xFFu};
-  for (unsigned channel : channels) {
-    out += kDigits[channel >> 4];
-    out += kDigits[channel & 15];
+  for (int shift : {0, 8, 16}) {
+    const unsigned channel = (c >> shift) & 0xFFu;
+    *out++ = kDigits[channel >> 4];
+    *out++ = kDigits[channel & 15];
   }
+  return out;
+}
+
+void appendColorHex(std::string& out, WinColor c) {
+  char digits[6];
+  out.append(digits, writeColorHex(digits, c));
 }
 
 std::string ColorToHex(WinColor c) {

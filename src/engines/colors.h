@@ -19,6 +19,8 @@ constexpr WinColor Color32ToColor(Color32 c) {
 std::string ColorToHex(WinColor c);
 // The six digits of ColorToHex, appended to `out`.
 void appendColorHex(std::string& out, WinColor c);
+// The same six digits written at `out`; returns the end.
+char* writeColorHex(char* out, WinColor c);
 std::string Color32ToHex(Color32 c);
 
 // Lightness of the HSL model on 0..255.

@@ -54,26 +54,13 @@ std::string_view htmlEscapedChar(const char& c) {
 
 void appendColoredHtml(std::string& out, WinColor color, std::string_view text) {
   static constexpr std::string_view kOpen = "<font color=", kClose = "</font>";
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  char cell[64];
-  if (text.size() > sizeof cell - kOpen.size() - 7 - kClose.size()) {
-    out += kOpen;
-    appendColorHex(out, color);
-    out += '>';
-    out += text;
-    out += kClose;
-    return;
-  }
-  char* p = std::copy(kOpen.begin(), kOpen.end(), cell);
-  for (int shift : {0, 8, 16}) {
-    const unsigned channel = (color >> shift) & 0xFFu;
-    *p++ = kDigits[channel >> 4];
-    *p++ = kDigits[channel & 15];
-  }
+  const std::size_t at = out.size();
+  out.resize(at + kOpen.size() + 6 + 1 + text.size() + kClose.size());
+  char* p = std::copy(kOpen.begin(), kOpen.end(), out.data() + at);
+  p = writeColorHex(p, color);
   *p++ = '>';
   p = std::copy(text.begin(), text.end(), p);
-  p = std::copy(kClose.begin(), kClose.end(), p);
-  out.append(cell, static_cast<std::size_t>(p - cell));
+  std::copy(kClose.begin(), kClose.end(), p);
 }
 
 std::string htmlEscaped(std::string_view text) {

@@ -50,6 +50,10 @@ struct RasterAllocator {
 
 void* allocateRasterMemory(std::size_t bytes);
 void freeRasterMemory(void* p, std::size_t bytes);
+// For a unique_ptr that owns memory from allocateRasterMemory.
+struct RasterMemoryFree {
+  void operator()(void* p) const { freeRasterMemory(p, 0); }
+};
 
 template <typename T>
 T* RasterAllocator<T>::allocate(std::size_t n) {

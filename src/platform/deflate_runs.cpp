@@ -6,8 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/bitmap32.h"
-
 namespace rw {
 namespace {
 
@@ -429,16 +427,14 @@ void RunDeflater::alignToByte() {
   bitCount_ = 0;
 }
 
-// Pieces are megabytes that are written once: memory in large pages takes a fault per 2 MB
-// instead of one per 4 kB, which costs more than the deflating on some virtual machines.
-void RunDeflater::Piece::Free::operator()(std::uint8_t* p) const { freeRasterMemory(p, 0); }
-
 void RunDeflater::reserveOutput(std::size_t bytes) {
   if (out_ != nullptr && static_cast<std::size_t>(outEnd_ - out_) >= bytes) return;
   if (!pieces_.empty()) pieces_.back().size = static_cast<std::size_t>(out_ - pieces_.back().bytes.get());
   // Bytes still in the bit buffer are written to the new piece: the stream just goes on there.
   const std::size_t size = std::max(kPieceBytes, bytes);
   Piece piece;
+  // Pieces are megabytes written once: in large pages they take a fault per 2 MB instead of
+  // one per 4 kB, which costs more than the deflating on some virtual machines.
   piece.bytes.reset(static_cast<std::uint8_t*>(allocateRasterMemory(size)));
   out_ = piece.bytes.get();
   outEnd_ = out_ + size;

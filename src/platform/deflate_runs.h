@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/bitmap32.h"
+
 namespace rw {
 
 class RunDeflater {
@@ -31,10 +33,7 @@ class RunDeflater {
 
   // The encoded bytes, in order, as pieces of at most a few megabytes each.
   struct Piece {
-    struct Free {
-      void operator()(std::uint8_t* p) const;
-    };
-    std::unique_ptr<std::uint8_t[], Free> bytes;
+    std::unique_ptr<std::uint8_t[], RasterMemoryFree> bytes;
     std::size_t size = 0;
   };
   const std::vector<Piece>& pieces() const { return pieces_; }

@@ -1,10 +1,8 @@
 #include "platform/glyph_cache.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <string_view>
 
 #include "platform/file_io.h"
 #include "platform/stable_hash.h"
