@@ -41,14 +41,22 @@ void BM_OpenPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Decoding the large photographs on one decoder (split row 0) beside readImageFile, which
-// splits them between two decoders.
+// Decoding the large photographs by libjpeg alone (shared 0) beside readImageFile's way,
+// which shares the work between two cores (shared 1), at full size and at the 1/8 that
+// ASCII art of about 150 columns reads.
+rw::ReducedDecode reducedBy(int width, int height, void* denominator) {
+  const int d = *static_cast<int*>(denominator);
+  return {width / d, height / d};
+}
+
 void BM_JpegDecode(benchmark::State& state, const char* name) {
   const std::string path = testdata(name);
-  const bool split = state.range(0) != 0;
+  const bool shared = state.range(0) != 0;
+  int denominator = static_cast<int>(state.range(1));
   std::size_t pixels = 0;
   for (auto _ : state) {
-    rw::Result<rw::Bitmap32> decoded = split ? rw::readImageFile(path) : rw::readJpegFileSplitAt(path, 0);
+    rw::Result<rw::Bitmap32> decoded = shared ? rw::readImageFileReduced(path, reducedBy, &denominator)
+                                              : rw::readJpegFileWay(path, {.scaleDenominator = denominator});
     if (!decoded) {
       state.SkipWithError(decoded.message().c_str());
       return;
@@ -60,9 +68,9 @@ void BM_JpegDecode(benchmark::State& state, const char* name) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(BM_JpegDecode, astronaut_4000, "astronaut_4000x4000.jpg")
-    ->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"shared", "scale"})->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_JpegDecode, coffee_3000, "coffee_3000x2000.jpg")
-    ->ArgName("split")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"shared", "scale"})->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Brightness, contrast and saturation all set: the full per-pixel path.
 void BM_PreProcess(benchmark::State& state) {

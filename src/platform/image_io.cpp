@@ -25,6 +25,7 @@
 #include <zlib.h>  // for the strategy constant only
 
 #include "platform/ico_io.h"
+#include "platform/jpeg_entropy.h"
 #include "platform/metafile_reader.h"
 #include "platform/tiff_io.h"
 
@@ -242,6 +243,9 @@ struct JpegReadContext {
   bool cmyk = false;
   bool adobeInverted = false;
   std::vector<JSAMPLE> scratch;  // CMYK rows
+  // Huffman data decoded ahead, when it was.
+  const JpegCoefficients* coefficients = nullptr;
+  JpegCoefficientFeed feed;
 
   ~JpegReadContext() {
     if (created) jpeg_destroy_decompress(&cinfo);
@@ -278,6 +282,7 @@ bool jpegReadPixels(JpegReadContext& c, Bitmap32& out, int first, int last) {
       c.cinfo.output_height != static_cast<JDIMENSION>(out.height()) ||
       c.cinfo.output_components != 4)
     ERREXIT(&c.cinfo, JERR_BAD_LENGTH);
+  if (c.coefficients != nullptr) c.coefficients->feed(&c.cinfo, c.feed);
   if (first > 0 && jpeg_skip_scanlines(&c.cinfo, static_cast<JDIMENSION>(first)) !=
                        static_cast<JDIMENSION>(first))
     ERREXIT(&c.cinfo, JERR_INPUT_EMPTY);
@@ -335,6 +340,14 @@ bool jpegReduce(JpegReadContext& c, const Reduction& reduction) {
   return true;
 }
 
+bool jpegScale(JpegReadContext& c, int denominator) {
+  if (setjmp(c.err.jump)) return false;
+  c.cinfo.scale_num = 1;
+  c.cinfo.scale_denom = static_cast<unsigned>(denominator);
+  jpeg_calc_output_dimensions(&c.cinfo);
+  return true;
+}
+
 // Huffman coding spends at least one bit on every 8 x 8 block of the first component, so a
 // file with fewer bits than that cannot hold the picture its header claims; refusing it
 // here spares the memory and time of decoding grey padding. (Arithmetic coding can go
@@ -346,29 +359,42 @@ bool jpegDataCanHoldPicture(const jpeg_decompress_struct& cinfo, std::uint64_t f
   return blocks <= fileSize * 8;
 }
 
+// Costs of libjpeg-turbo on this kind of machine, in nanoseconds per compressed bit, output
+// pixel and 8 x 8 block (the last when its coefficients are decoded ahead); only their ratios
+// decide how the work is shared.
+constexpr double kJpegPerBit = 1.3, kJpegPerPixel = 1.1, kJpegPerBlock = 9.0, kJpegPerDcOnlyBlock = 4.0,
+                 kJpegPerFedBlock = 20.0;
+
+// The Huffman data of a large baseline picture decoded at 1/4 or 1/8 is decoded on two cores
+// ahead of the rest, where that saves at least a millisecond. At larger scales keeping and
+// feeding every coefficient costs about what the second core gains over a split by rows.
+bool jpegHuffmanSplitPays(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize) {
+  return cinfo.min_DCT_scaled_size <= 2 && JpegCoefficients::suits(cinfo) &&
+         kJpegPerBit * 8.0 * static_cast<double>(fileSize) / 2 >= 1e6;
+}
+
 // Large baseline pictures decode on two cores: a second decoder passes over the top part's
-// Huffman data, which cannot be split without restart markers, and decodes the rest while
-// the first decodes the top. With H the Huffman time and P the rest (transforms,
-// upsampling, colour), both take equally long when the top holds (H + P) / (H + 2P) of the
-// rows. The costs per compressed bit, output pixel and 8 x 8 block are libjpeg-turbo's on
-// this kind of machine, in nanoseconds; only their ratios decide the row. Returns 0 where
-// a second decoder would save less than 3 ms: a reduced decode is nearly all Huffman data,
-// and may have the font lookup beside it on the other core.
-int jpegSplitRow(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize) {
-  constexpr double kPerBit = 1.3, kPerPixel = 1.1, kPerBlock = 9.0, kPerDcOnlyBlock = 4.0;
-  constexpr double kLeastSaving = 3e6;
+// Huffman data (unless it was decoded ahead), and decodes the rest while the first decodes
+// the top. With H the Huffman time and P the rest (transforms, upsampling, colour), both
+// take equally long when the top holds (H + P) / (H + 2P) of the rows. Returns 0 where a
+// second decoder would save too little for its start: 3 ms when it must pass over Huffman
+// data (a reduced decode is nearly all Huffman data, and may have the font lookup beside
+// it on the other core), 1 ms when not.
+int jpegSplitRow(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize, bool huffmanDone) {
   if (cinfo.progressive_mode || cinfo.buffered_image) return 0;
   double blocks = 0;
   for (int i = 0; i < cinfo.num_components; ++i) {
     blocks += static_cast<double>(cinfo.comp_info[i].width_in_blocks) *
               cinfo.comp_info[i].height_in_blocks;
   }
-  const double huffman = kPerBit * 8.0 * static_cast<double>(fileSize);
-  const double rest =
-      kPerPixel * static_cast<double>(cinfo.output_width) * cinfo.output_height +
-      (cinfo.min_DCT_scaled_size == 1 ? kPerDcOnlyBlock : kPerBlock) * blocks;
+  const double huffman = huffmanDone ? 0.0 : kJpegPerBit * 8.0 * static_cast<double>(fileSize);
+  const double perBlock = cinfo.min_DCT_scaled_size == 1 ? kJpegPerDcOnlyBlock
+                          : huffmanDone                  ? kJpegPerFedBlock
+                                                         : kJpegPerBlock;
+  const double rest = kJpegPerPixel * static_cast<double>(cinfo.output_width) * cinfo.output_height +
+                      perBlock * blocks;
   const double topShare = (huffman + rest) / (huffman + 2 * rest);
-  if ((huffman + rest) * (1 - topShare) < kLeastSaving) return 0;
+  if ((huffman + rest) * (1 - topShare) < (huffmanDone ? 1e6 : 3e6)) return 0;
   // Whole rows of MCUs, so that neither decoder transforms blocks it then throws away.
   const int band = cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size;
   const int bands = static_cast<int>((cinfo.output_height + band - 1) / band);
@@ -408,6 +434,7 @@ SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, Bitmap32& out, int sp
   JpegReadContext second;
   if (!again || !jpegStartSecond(second, c, again.get()) || !jpegMakeScratch(second, out.width()))
     return SplitOutcome::NotSplit;
+  second.coefficients = c.coefficients;
   bool secondDone = false;
   std::thread other;
   try {
@@ -422,13 +449,41 @@ SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, Bitmap32& out, int sp
   return SplitOutcome::Failed;
 }
 
-// `splitRow` < 0 lets the picture's size and data decide whether two cores decode it.
+// Reads the scan's Huffman data, from the end of the header libjpeg has read to the end of
+// the file, through a stream of its own, and decodes it on two cores; the second decoder
+// starts at `share` of the data (0: where it halves the work left). Null where libjpeg is
+// to decode it itself.
+std::unique_ptr<JpegCoefficients> jpegDecodeHuffmanAhead(JpegReadContext& c, FILE* file,
+                                                         std::uint64_t fileSize, double share,
+                                                         bool* inStep) {
+  const off_t position = ftello(file);
+  if (position < 0 || static_cast<std::uint64_t>(position) < c.cinfo.src->bytes_in_buffer) return nullptr;
+  const std::uint64_t start = static_cast<std::uint64_t>(position) - c.cinfo.src->bytes_in_buffer;
+  if (fileSize <= start || fileSize - start > SIZE_MAX / 16) return nullptr;
+  const FilePtr again = reopenForReading(file);
+  if (!again || fseeko(again.get(), static_cast<off_t>(start), SEEK_SET) != 0) return nullptr;
+  const auto size = static_cast<std::size_t>(fileSize - start);
+  std::unique_ptr<std::uint8_t[], RasterMemoryFree> data;
+  try {
+    data.reset(static_cast<std::uint8_t*>(allocateRasterMemory(size)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  const std::size_t got = std::fread(data.get(), 1, size, again.get());
+  return JpegCoefficients::decode(c.cinfo, data.get(), got,
+                                  static_cast<std::size_t>(share * static_cast<double>(got)), inStep);
+}
+
+// `way` null lets the picture's size and data decide how it is decoded.
 Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string& path,
-                          const Reduction& reduction = {}, int splitRow = -1) {
+                          const Reduction& reduction = {}, const JpegDecodeWay* way = nullptr,
+                          bool* huffmanInStep = nullptr) {
   JpegReadContext c;
   initJpegErrors(c.err);
   if (!jpegReadHeader(c, file)) return Status::error(damaged(path, "JPEG", c.err.message));
   if (!jpegReduce(c, reduction)) return Status::error(damaged(path, "JPEG", c.err.message));
+  if (way != nullptr && !jpegScale(c, way->scaleDenominator))
+    return Status::error(damaged(path, "JPEG", c.err.message));
   if (Status s = checkSize(path, c.cinfo.output_width, c.cinfo.output_height); !s) return s;
   if (!jpegDataCanHoldPicture(c.cinfo, fileSize)) {
     return Status::error(damaged(path, "JPEG", "the file is far too short for the picture it claims"));
@@ -438,7 +493,13 @@ Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string&
   Bitmap32 out;
   if (Status s = allocate(path, out, w, h); !s) return s;
   if (!jpegMakeScratch(c, w)) return Status::error(readError(path, "not enough memory"));
-  const int split = splitRow < 0 ? jpegSplitRow(c.cinfo, fileSize) : std::min(splitRow, h);
+  std::unique_ptr<JpegCoefficients> coefficients;
+  if (way == nullptr ? jpegHuffmanSplitPays(c.cinfo, fileSize) : way->huffmanSplit > 0)
+    coefficients = jpegDecodeHuffmanAhead(c, file, fileSize, way == nullptr ? 0.0 : way->huffmanSplit,
+                                          huffmanInStep);
+  c.coefficients = coefficients.get();
+  const int split = way == nullptr ? jpegSplitRow(c.cinfo, fileSize, coefficients != nullptr)
+                                   : std::clamp(way->splitRow, 0, h);
   SplitOutcome outcome = SplitOutcome::NotSplit;
   std::string failure;
   if (split > 0 && split < h) outcome = jpegReadSplit(c, file, out, split, failure);
@@ -1115,10 +1176,10 @@ Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint
   return decodeStream(opened->file.get(), opened->size, path, Reduction{hint, context});
 }
 
-Result<Bitmap32> readJpegFileSplitAt(const std::string& path, int splitRow) {
+Result<Bitmap32> readJpegFileWay(const std::string& path, const JpegDecodeWay& way, bool* huffmanInStep) {
   Result<ReadableFile> opened = openRegularFile(path);
   if (!opened) return Status::error(readError(path, opened.message()));
-  return readJpeg(opened->file.get(), opened->size, path, {}, std::max(0, splitRow));
+  return readJpeg(opened->file.get(), opened->size, path, {}, &way, huffmanInStep);
 }
 
 Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel,

@@ -45,10 +45,17 @@ using ReducedDecodeHint = ReducedDecode (*)(int storedWidth, int storedHeight, v
 Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint hint,
                                       void* context);
 
-// Large baseline JPEGs are decoded on two cores, split at a row chosen from the picture's
-// size and data; the pixels are the same as from one decoder. This reads a JPEG split at
-// `splitRow` instead (0 or the height: one decoder), to compare the two.
-Result<Bitmap32> readJpegFileSplitAt(const std::string& path, int splitRow);
+// Large baseline JPEGs are decoded on two cores: the Huffman data by two decoders, the second
+// from part-way, and then the rows by two, the second from a row part-way down; the pixels
+// are the same as from one decoder. This reads a JPEG in a given way instead, to compare.
+struct JpegDecodeWay {
+  double huffmanSplit = 0;  // the share of the data where a second Huffman decoder starts (0: none)
+  int splitRow = 0;         // rows from here on come from a second decoder (0 or the height: one)
+  int scaleDenominator = 1; // 1, 2, 4 or 8
+};
+// `huffmanInStep` tells whether the second Huffman decoder's work was used.
+Result<Bitmap32> readJpegFileWay(const std::string& path, const JpegDecodeWay& way,
+                                 bool* huffmanInStep = nullptr);
 
 // The same decoders over bytes in memory; `name` only labels the messages.
 Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::string& name);

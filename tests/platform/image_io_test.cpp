@@ -563,10 +563,10 @@ TEST_F(ImageIoTest, JpegSplitBetweenTwoDecodersGivesTheRowsOfOne) {
   for (const char* name : {"split_444.jpg", "split_420.jpg", "split_422.jpg", "split_440.jpg",
                            "split_grey.jpg", "split_cmyk.jpg"}) {
     const std::string file = test::testImage(name).string();
-    const auto whole = readJpegFileSplitAt(file, 0);
+    const auto whole = readJpegFileWay(file, {});
     ASSERT_TRUE(whole) << name << ": " << whole.message();
     for (int row : {1, 8, 13, 16, 64, 120, 132, 133, 500}) {
-      const auto split = readJpegFileSplitAt(file, row);
+      const auto split = readJpegFileWay(file, {.splitRow = row});
       ASSERT_TRUE(split) << name << " at " << row << ": " << split.message();
       EXPECT_TRUE(samePixels(*split, *whole)) << name << " split at row " << row;
     }
@@ -576,7 +576,7 @@ TEST_F(ImageIoTest, JpegSplitBetweenTwoDecodersGivesTheRowsOfOne) {
   Bitmap32 big = randomRaster(3000, 2000, 11, true);
   for (int y = 0; y < big.height(); y += 3) std::fill(big.row(y), big.row(y) + big.width(), 0xff336699u);
   ASSERT_TRUE(writeJpeg(big, path("big.jpg"), 90));
-  const auto one = readJpegFileSplitAt(path("big.jpg"), 0);
+  const auto one = readJpegFileWay(path("big.jpg"), {});
   const auto read = readImageFile(path("big.jpg"));
   ASSERT_TRUE(one && read) << read.message();
   EXPECT_TRUE(samePixels(*read, *one));
@@ -588,7 +588,68 @@ TEST_F(ImageIoTest, JpegSplitBetweenTwoDecodersGivesTheRowsOfOne) {
     test::writeFile(path("cut.jpg"),
                     Bytes(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() * kept)));
     expectReadFails(path("cut.jpg"), "damaged");
-    for (int row : {16, 1984}) EXPECT_FALSE(readJpegFileSplitAt(path("cut.jpg"), row)) << kept << " " << row;
+    for (int row : {16, 1984}) EXPECT_FALSE(readJpegFileWay(path("cut.jpg"), {.splitRow = row})) << kept << " " << row;
+  }
+}
+
+// The Huffman data decoded ahead by two decoders, the second started at any byte and its
+// work taken from where the first falls into step with it, gives libjpeg's own pixels at
+// every scale, also with the rows then split between two decoders.
+TEST_F(ImageIoTest, HuffmanDataSplitAnywhereGivesThePixelsOfOneDecoder) {
+  for (const char* name : {"split_444.jpg", "split_420.jpg", "split_422.jpg", "split_440.jpg",
+                           "split_grey.jpg", "split_cmyk.jpg"}) {
+    const std::string file = test::testImage(name).string();
+    for (int scale : {1, 2, 4, 8}) {
+      const auto whole = readJpegFileWay(file, {.scaleDenominator = scale});
+      ASSERT_TRUE(whole) << name << ": " << whole.message();
+      int inStep = 0, tries = 0;
+      for (double share = 0.01; share < 1; share += 0.0137, ++tries) {
+        bool met = false;
+        const int row = tries % 3 == 0 ? whole->height() / 2 : 0;
+        const auto split = readJpegFileWay(
+            file, {.huffmanSplit = share, .splitRow = row, .scaleDenominator = scale}, &met);
+        ASSERT_TRUE(split) << name << " at " << share << ": " << split.message();
+        EXPECT_TRUE(samePixels(*split, *whole)) << name << " 1/" << scale << " split at " << share;
+        inStep += met;
+      }
+      // Near the end of the data the second decoder may not find its step before it ends.
+      EXPECT_GT(inStep, tries * 9 / 10) << name << " 1/" << scale;
+    }
+  }
+}
+
+// Damaged Huffman data reads exactly as libjpeg alone reads it, whichever decoder meets
+// the damage: the same pixels, or the same failure.
+TEST_F(ImageIoTest, DamagedHuffmanDataReadsAsWithOneDecoder) {
+  Bitmap32 photo = randomRaster(640, 480, 5, true);
+  ASSERT_TRUE(writeJpeg(photo, path("photo.jpg"), 85));
+  const Bytes bytes = test::readFileBytes(path("photo.jpg"));
+  std::size_t scan = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    if (bytes[i] == 0xff && bytes[i + 1] == 0xda) scan = i;
+  ASSERT_GT(scan, 0u);
+  const std::size_t data = scan + 2 + (bytes[scan + 2] << 8 | bytes[scan + 3]);
+  struct Damage {
+    double at;         // share of the Huffman data
+    std::uint8_t byte; // written there
+    bool cut;          // and the file ends after it
+  };
+  for (const Damage& d : {Damage{0.2, 0x00, false}, Damage{0.5, 0xff, false}, Damage{0.51, 0x00, false},
+                          Damage{0.8, 0x7e, false}, Damage{0.97, 0xff, false}, Damage{0.3, 0x12, true},
+                          Damage{0.7, 0x34, true}, Damage{0.5, 0xd9, false}}) {
+    Bytes damaged = bytes;
+    const auto at = data + static_cast<std::size_t>(d.at * static_cast<double>(bytes.size() - 2 - data));
+    damaged[at] = d.byte;
+    if (d.byte == 0xd9) damaged[at - 1] = 0xff;  // a marker in the middle of the data
+    if (d.cut) damaged.resize(at + 1);
+    test::writeFile(path("damaged.jpg"), damaged);
+    const auto one = readJpegFileWay(path("damaged.jpg"), {});
+    for (double share : {0.1, 0.5, 0.9}) {
+      const auto two = readJpegFileWay(path("damaged.jpg"), {.huffmanSplit = share, .splitRow = 240});
+      ASSERT_EQ(bool(one), bool(two)) << d.at << " " << share << ": " << one.message() << two.message();
+      if (one) EXPECT_TRUE(samePixels(*one, *two)) << d.at << " " << share;
+      else EXPECT_EQ(one.message(), two.message());
+    }
   }
 }
 
