@@ -25,6 +25,18 @@ int scaledBlockSize(const jpeg_component_info& component) {
 
 std::uint64_t ceilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
+// The AC coefficients libjpeg's inverse transform for a block of this output size reads: at
+// 1 x 1 none, at 2 x 2 those in rows and columns 0, 1, 3, 5 and 7, otherwise all.
+std::uint64_t acRead(const jpeg_component_info& component) {
+  const int size = scaledBlockSize(component);
+  if (size == 1) return 0;
+  if (size > 2) return ~std::uint64_t{1};
+  std::uint64_t mask = 0;
+  for (int row : {0, 1, 3, 5, 7})
+    for (int column : {0, 1, 3, 5, 7}) mask |= std::uint64_t{1} << (row * 8 + column);
+  return mask & ~std::uint64_t{1};
+}
+
 // Counts the stuffed bytes before `end`; false when a marker comes first, so that the data
 // ends there.
 bool countStuffing(const std::uint8_t* data, std::size_t end, std::size_t& stuffed) {
@@ -68,9 +80,9 @@ std::uint64_t secondStartBit(const std::uint8_t* data, std::size_t size, std::si
 }
 
 // Tells the coefficient words of one MCU apart block by block, for comparing two decoders'.
-const std::uint32_t* skipBlock(const std::uint32_t* p, bool keepAc) {
+const std::uint32_t* skipBlock(const std::uint32_t* p, std::uint64_t keptAc) {
   ++p;
-  if (keepAc)
+  if (keptAc != 0)
     while (*p++ != 0) {
     }
   return p;
@@ -131,7 +143,7 @@ bool JpegCoefficients::makeLayout(const jpeg_decompress_struct& cinfo) {
       layout_.component[b] = static_cast<std::uint8_t>(i);
       layout_.dc[b] = &dcTables_[static_cast<std::size_t>(c.dc_tbl_no)];
       layout_.ac[b] = &acTables_[static_cast<std::size_t>(c.ac_tbl_no)];
-      layout_.keepAc[b] = scaledBlockSize(c) > 1;
+      layout_.keptAc[b] = acRead(c);
     }
   }
   mcusPerRow_ = ceilDiv(cinfo.image_width, 8u * static_cast<unsigned>(maxH));
@@ -256,10 +268,10 @@ std::unique_ptr<JpegCoefficients> JpegCoefficients::decode(const jpeg_decompress
     const std::size_t c = k.layout_.component[i];
     if (!seen[c]) k.dcShift_[c] = *a - *b;
     seen[c] = true;
-    const std::uint32_t* aEnd = skipBlock(a, k.layout_.keepAc[i]);
+    const std::uint32_t* aEnd = skipBlock(a, k.layout_.keptAc[i]);
     if (*a != *b + k.dcShift_[c] || !std::equal(a + 1, aEnd, b + 1)) return nullptr;
     a = aEnd;
-    b = skipBlock(b, k.layout_.keepAc[i]);
+    b = skipBlock(b, k.layout_.keptAc[i]);
   }
   if (inStep != nullptr) *inStep = true;
   return made;
@@ -278,7 +290,7 @@ void JpegCoefficients::fill(std::uint64_t index, JBLOCKROW* blocks) const {
     const auto i = static_cast<std::size_t>(n);
     JCOEF* block = *blocks[n];
     block[0] = static_cast<JCOEF>(*p++ + shift[layout_.component[i]]);
-    if (!layout_.keepAc[i]) continue;
+    if (layout_.keptAc[i] == 0) continue;
     for (std::uint32_t w; (w = *p++) != 0;) block[w >> 16] = static_cast<JCOEF>(w & 0xffff);
   }
 }
@@ -290,7 +302,7 @@ bool JpegCoefficients::feed(j_decompress_ptr cinfo, JpegCoefficientFeed& feed) c
   for (int n = 0; n < layout_.blocks; ++n) {
     const auto i = static_cast<std::size_t>(n);
     const jpeg_component_info* c = cinfo->cur_comp_info[cinfo->MCU_membership[n]];
-    if (cinfo->MCU_membership[n] != layout_.component[i] || (scaledBlockSize(*c) > 1) != layout_.keepAc[i])
+    if (cinfo->MCU_membership[n] != layout_.component[i] || acRead(*c) != layout_.keptAc[i])
       return false;
   }
   feed = JpegCoefficientFeed{};

@@ -190,7 +190,7 @@ using Bits = JpegHuffmanDecoder::Bits;
 
 template <bool kKeepAc>
 [[gnu::always_inline]] inline bool JpegHuffmanDecoder::decodeBlock(Bits& s, const JpegHuffmanTable& dc,
-                                                                   const JpegHuffmanTable& ac,
+                                                                   const JpegHuffmanTable& ac, std::uint64_t kept,
                                                                    std::uint32_t& prediction, std::uint32_t*& out) {
   refill(s);
   const int dcSize = decodeSymbol(s, dc);
@@ -233,9 +233,11 @@ template <bool kKeepAc>
       value = extend(take(s, size), size);
     }
     if (k > 63) return false;
-    if constexpr (kKeepAc)
-      *out++ = (static_cast<std::uint32_t>(kNaturalOrder[static_cast<std::size_t>(k)]) << 16) |
-               static_cast<std::uint16_t>(value);
+    if constexpr (kKeepAc) {
+      const std::uint32_t position = kNaturalOrder[static_cast<std::size_t>(k)];
+      *out = (position << 16) | static_cast<std::uint16_t>(value);
+      out += (kept >> position) & 1;
+    }
     ++k;
   }
   if constexpr (kKeepAc) *out++ = 0;
@@ -249,8 +251,9 @@ bool JpegHuffmanDecoder::decodeMcu(std::uint32_t*& words) {
   for (int b = 0; b < layout_.blocks && ok; ++b) {
     const auto i = static_cast<std::size_t>(b);
     std::uint32_t& prediction = prediction_[layout_.component[i]];
-    ok = layout_.keepAc[i] ? decodeBlock<true>(s, *layout_.dc[i], *layout_.ac[i], prediction, out)
-                           : decodeBlock<false>(s, *layout_.dc[i], *layout_.ac[i], prediction, out);
+    const std::uint64_t kept = layout_.keptAc[i];
+    ok = kept != 0 ? decodeBlock<true>(s, *layout_.dc[i], *layout_.ac[i], kept, prediction, out)
+                   : decodeBlock<false>(s, *layout_.dc[i], *layout_.ac[i], kept, prediction, out);
   }
   state_ = s;
   words = out;

@@ -45,12 +45,13 @@ struct JpegMcuLayout {
   std::array<std::uint8_t, kMaxBlocks> component{};  // index in the scan, for DC prediction
   std::array<const JpegHuffmanTable*, kMaxBlocks> dc{};
   std::array<const JpegHuffmanTable*, kMaxBlocks> ac{};
-  // Whether the AC coefficients are kept; a block decoded at 1/8 of its size needs only DC.
-  std::array<bool, kMaxBlocks> keepAc{};
+  // The AC coefficients kept, a bit for each position in natural order: none for a block
+  // decoded at 1/8 of its size, which needs only DC, and at 1/4 only those its transform reads.
+  std::array<std::uint64_t, kMaxBlocks> keptAc{};
 };
 
 // Coefficients are kept as 32-bit words: per block the DC value (the running sum of the
-// differences, wrapping as libjpeg's does), then, if the block keeps them, one word per
+// differences, wrapping as libjpeg's does), then, if the block keeps any, one word per kept
 // non-zero AC coefficient, (position in natural order << 16) | 16-bit value, and a 0.
 
 // Decodes MCUs from entropy-coded bytes (stuffed 0xFF 0x00 pairs and all), starting at
@@ -90,7 +91,7 @@ class JpegHuffmanDecoder {
   static int decodeSymbol(Bits& s, const JpegHuffmanTable& table);
   template <bool kKeepAc>
   static bool decodeBlock(Bits& s, const JpegHuffmanTable& dc, const JpegHuffmanTable& ac,
-                          std::uint32_t& prediction, std::uint32_t*& out);
+                          std::uint64_t kept, std::uint32_t& prediction, std::uint32_t*& out);
 
   Bits state_;
   const JpegMcuLayout& layout_;
