@@ -61,7 +61,7 @@ class JpegCoefficients {
   std::uint64_t mcus_ = 0;
 
   // One block of memory for both decoders' words, where each MCU starts in them, and the
-  // second decoder's bit position at each MCU.
+  // second decoder's bit position at each of its first MCUs, where the first meets it.
   std::unique_ptr<std::uint8_t[], RasterMemoryFree> slab_;
   std::uint32_t* firstWords_ = nullptr;
   std::uint32_t* secondWords_ = nullptr;
