@@ -315,9 +315,16 @@ struct Reduction {
   void* context = nullptr;
 };
 
+bool jpegScale(JpegReadContext& c, int denominator) {
+  if (setjmp(c.err.jump)) return false;
+  c.cinfo.scale_num = 1;
+  c.cinfo.scale_denom = static_cast<unsigned>(denominator);
+  jpeg_calc_output_dimensions(&c.cinfo);
+  return true;
+}
+
 bool jpegReduce(JpegReadContext& c, const Reduction& reduction) {
   if (reduction.hint == nullptr) return true;
-  if (setjmp(c.err.jump)) return false;
   const int w = static_cast<int>(c.cinfo.image_width);
   const int h = static_cast<int>(c.cinfo.image_height);
   const ReducedDecode need = reduction.hint(w, h, reduction.context);
@@ -334,18 +341,7 @@ bool jpegReduce(JpegReadContext& c, const Reduction& reduction) {
       break;
     }
   }
-  c.cinfo.scale_num = 1;
-  c.cinfo.scale_denom = static_cast<unsigned>(denominator);
-  jpeg_calc_output_dimensions(&c.cinfo);
-  return true;
-}
-
-bool jpegScale(JpegReadContext& c, int denominator) {
-  if (setjmp(c.err.jump)) return false;
-  c.cinfo.scale_num = 1;
-  c.cinfo.scale_denom = static_cast<unsigned>(denominator);
-  jpeg_calc_output_dimensions(&c.cinfo);
-  return true;
+  return jpegScale(c, denominator);
 }
 
 // Huffman coding spends at least one bit on every 8 x 8 block of the first component, so a
@@ -415,12 +411,7 @@ bool jpegMakeScratch(JpegReadContext& c, int width) {
 // The second decoder reads the file through a stream of its own, at the first one's scale.
 bool jpegStartSecond(JpegReadContext& second, const JpegReadContext& first, FILE* file) {
   initJpegErrors(second.err);
-  if (!jpegReadHeader(second, file, false)) return false;
-  if (setjmp(second.err.jump)) return false;
-  second.cinfo.scale_num = first.cinfo.scale_num;
-  second.cinfo.scale_denom = first.cinfo.scale_denom;
-  jpeg_calc_output_dimensions(&second.cinfo);
-  return true;
+  return jpegReadHeader(second, file, false) && jpegScale(second, static_cast<int>(first.cinfo.scale_denom));
 }
 
 enum class SplitOutcome { Done, Failed, NotSplit };

@@ -127,7 +127,6 @@ bool JpegCoefficients::suits(const jpeg_decompress_struct& cinfo) {
 }
 
 bool JpegCoefficients::makeLayout(const jpeg_decompress_struct& cinfo) {
-  layout_.components = cinfo.comps_in_scan;
   int maxH = 1, maxV = 1;
   for (int i = 0; i < cinfo.comps_in_scan; ++i) {
     const jpeg_component_info& c = *cinfo.cur_comp_info[i];

@@ -41,7 +41,6 @@ class JpegHuffmanTable {
 struct JpegMcuLayout {
   static constexpr int kMaxBlocks = 10;
   int blocks = 0;
-  int components = 0;
   std::array<std::uint8_t, kMaxBlocks> component{};  // index in the scan, for DC prediction
   std::array<const JpegHuffmanTable*, kMaxBlocks> dc{};
   std::array<const JpegHuffmanTable*, kMaxBlocks> ac{};
@@ -55,7 +54,7 @@ struct JpegMcuLayout {
 // non-zero AC coefficient, (position in natural order << 16) | 16-bit value, and a 0.
 
 // Decodes MCUs from entropy-coded bytes (stuffed 0xFF 0x00 pairs and all), starting at
-// `start` inside [begin, end). The data stops at the first marker or at `end`; bits needed
+// `start` and running to `end`. The data stops at the first marker or at `end`; bits needed
 // beyond it read as zeros and are reported by overran().
 class JpegHuffmanDecoder {
  public:
