@@ -7,6 +7,7 @@
 #include "cli/output_files.h"
 #include "engines/ascii_art.h"
 #include "output/text_results.h"
+#include "platform/helper_thread.h"
 #include "sources/picture_source.h"
 
 namespace rw {
@@ -55,15 +56,17 @@ Status openForText(Workspace& ws, const std::string& path, TextRenderer& text,
   decode.cell = asciiCellGuess(decode.settings);
   const AsciiSettings settings = decode.settings;
   const FontSpec artFont = ws.ArtFont;
-  const auto lookUp = [&text, settings, artFont] { return asciiCellFor(settings, artFont, text); };
-  std::future<AsciiCell> cell;
+  std::packaged_task<AsciiCell()> lookUp(
+      [&text, settings, artFont] { return asciiCellFor(settings, artFont, text); });
+  std::future<AsciiCell> cell = lookUp.get_future();
+  HelperThread beside;
   try {
-    cell = std::async(std::launch::async, lookUp);
+    beside = HelperThread([&lookUp] { lookUp(); });
   } catch (const std::system_error&) {
-    decode.cell = lookUp();  // no second thread: look up first, decode once
+    lookUp();  // no second thread: look up first, decode once
   }
   Status opened = OpenPictureReduced(ws, path, &TextOnlyDecode::hint, &decode);
-  if (cell.valid()) decode.cell = cell.get();
+  decode.cell = cell.get();
   if (opened && !decode.covers(ws.SourceBitmap)) {
     opened = OpenPictureReduced(ws, path, &TextOnlyDecode::hint, &decode);
   }

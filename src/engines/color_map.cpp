@@ -4,16 +4,25 @@
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
+
+#include "platform/helper_thread.h"
 
 namespace rw {
+
+namespace {
+// Below this many pixels read and made, the whole map takes about as long as starting a
+// thread (a few tenths of a millisecond).
+constexpr std::size_t kAheadFromPixels = std::size_t{1} << 17;
+}  // namespace
 
 // Makes rows: for the reader, or ahead of it on a thread of its own. The resampler keeps
 // state between rows, so it is used under the lock; a made row is published once, by the
 // pointer to it.
 struct ColorMap::Maker {
   Maker(const Bitmap32& picture, int width, int height, PixelCorrection correct)
-      : width(width), resampled(picture, width, height), correct(std::move(correct)),
+      : width(width),
+        work(picture.pixelCount() + static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
+        resampled(picture, width, height), correct(std::move(correct)),
         slabRow(static_cast<std::size_t>(height), -1), made(static_cast<std::size_t>(height)),
         planned(static_cast<std::size_t>(height), false) {}
 
@@ -68,6 +77,7 @@ struct ColorMap::Maker {
   }
 
   int width;
+  std::size_t work;  // pixels read and made, about
   LanczosRows resampled;
   PixelCorrection correct;
   std::unique_ptr<Color32, RasterMemoryFree> slab;
@@ -75,7 +85,7 @@ struct ColorMap::Maker {
   std::vector<std::unique_ptr<Color32[]>> made;
   std::vector<bool> planned;  // rows the thread ahead will make; fixed before it starts
   std::mutex mutex;
-  std::thread ahead;
+  HelperThread ahead;
   std::atomic<bool> stop{false};
   std::atomic<bool> finished{false};
   std::atomic<unsigned> progress{0};
@@ -97,13 +107,13 @@ ColorMap::ColorMap(const Bitmap32& picture, int width, int height, PixelCorrecti
 ColorMap::~ColorMap() = default;
 
 void ColorMap::makeAhead(std::vector<int> rows) {
-  if (!maker_ || maker_->ahead.joinable()) return;
+  if (!maker_ || maker_->ahead.joinable() || maker_->work < kAheadFromPixels) return;
   std::erase_if(rows, [this](int y) { return y < 0 || y >= height_; });
   if (rows.empty()) return;
   for (const int y : rows) maker_->planned[static_cast<std::size_t>(y)] = true;
   maker_->plan(rows);
   try {
-    maker_->ahead = std::thread([maker = maker_.get(), slots = rows_.get(), plan = std::move(rows)] {
+    maker_->ahead = HelperThread([maker = maker_.get(), slots = rows_.get(), plan = std::move(rows)] {
       maker->makeAll(plan, slots);
     });
   } catch (const std::system_error&) {

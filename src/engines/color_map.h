@@ -32,7 +32,8 @@ class ColorMap {
   bool empty() const { return width_ == 0 || height_ == 0; }
 
   // Starts making these rows (ascending) on another core, ahead of the reader, so that the
-  // reader's core only draws. Does nothing for a map that is the picture itself.
+  // reader's core only draws. Does nothing for a map that is the picture itself, nor for a
+  // small one, which is made sooner than a thread starts.
   void makeAhead(std::vector<int> rows);
 
   // Row y, 0 <= y < height; made on first use. One reading thread at a time.

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/helper_thread.h"
+
 namespace rw {
 
 namespace {
@@ -49,9 +51,9 @@ void Bitmap32::setSizeUnfilled(int width, int height) {
 void Bitmap32::setSizeWhile(int width, int height, Color32 fill,
                             const std::function<void()>& meanwhile) {
   setSizeUnfilled(width, height);
-  std::jthread filling;
+  HelperThread filling;
   try {
-    filling = std::jthread([this, fill] { clear(fill); });
+    filling = HelperThread([this, fill] { clear(fill); });
   } catch (const std::system_error&) {
     clear(fill);
   }
@@ -69,14 +71,13 @@ void Bitmap32::clear(Color32 fill) {
     return;
   }
   Color32* middle = begin + pixels_.size() / 2;
-  std::thread other;
+  HelperThread other;
   try {
-    other = std::thread([=] { std::fill(middle, end, fill); });
+    other = HelperThread([=] { std::fill(middle, end, fill); });
   } catch (const std::system_error&) {
     std::fill(middle, end, fill);
   }
   std::fill(begin, middle, fill);
-  if (other.joinable()) other.join();
 }
 
 void Bitmap32::release() {

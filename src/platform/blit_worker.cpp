@@ -7,7 +7,7 @@ namespace rw {
 
 BlitWorker::BlitWorker(Bitmap32& target) : target_(target) {
   pending_.reserve(kBatch);
-  thread_ = std::thread([this] { run(); });
+  thread_ = HelperThread([this] { run(); });
 }
 
 BlitWorker::~BlitWorker() {

@@ -5,11 +5,11 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/bitmap32.h"
 #include "platform/glyph_image.h"
+#include "platform/helper_thread.h"
 
 namespace rw {
 
@@ -51,7 +51,7 @@ class BlitWorker {
   std::deque<std::vector<Job>> queue_;
   bool busy_ = false;
   bool stopping_ = false;
-  std::thread thread_;
+  HelperThread thread_;
 };
 
 }  // namespace rw

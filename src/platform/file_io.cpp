@@ -73,6 +73,14 @@ FilePtr reopenForReading(FILE* file) {
   return stream;
 }
 
+std::optional<std::string> readSmallFile(const std::string& path, std::uint64_t largest) {
+  Result<ReadableFile> in = openRegularFile(path);
+  if (!in || in->size > largest) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(in->size), '\0');
+  if (std::fread(bytes.data(), 1, bytes.size(), in->file.get()) != bytes.size()) return std::nullopt;
+  return bytes;
+}
+
 MappedFile::MappedFile(const std::string& path, std::size_t largest) {
   Result<ReadableFile> in = openRegularFile(path);
   if (!in || in->size == 0 || in->size > largest) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,11 @@ class MappedFile {
   const char* data_ = nullptr;
   std::size_t size_ = 0;
 };
+
+// The whole of a small ordinary file; nothing when it cannot be read or holds more than
+// `largest` bytes. (Without iostreams: their first use costs a run of ours most of a
+// millisecond to set up locales.)
+std::optional<std::string> readSmallFile(const std::string& path, std::uint64_t largest);
 
 // Removes `path` when it is a symbolic link (never what it points to); anything else stays.
 void removeIfLink(const std::string& path);

@@ -3,10 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/file_io.h"
@@ -17,6 +18,7 @@ namespace rw {
 namespace {
 
 constexpr const char* kHeader = "runeweave font matches 1";
+constexpr std::uint64_t kLargestFile = 4 << 20;
 
 // What a watched path looks like now, or "-" when it is absent.
 std::string stampOf(const std::string& path) {
@@ -62,17 +64,27 @@ FontMatchCache& FontMatchCache::user() {
 
 void FontMatchCache::load() {
   loaded_ = true;
-  std::ifstream in(path_, std::ios::binary);
+  const std::string text = readSmallFile(path_, kLargestFile).value_or("");
+  std::size_t start = 0;
+  const auto getLine = [&text, &start](std::string& line) {
+    if (start >= text.size()) return false;
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    line.assign(text, start, end - start);
+    start = end + 1;
+    return true;
+  };
   std::string line;
-  if (!std::getline(in, line) || line != kHeader) return;
-  if (!std::getline(in, line) || line != currentSetting()) return;
+  if (!getLine(line) || line != kHeader) return;
+  if (!getLine(line) || line != currentSetting()) return;
   std::vector<std::string> watched;
   std::vector<Entry> entries;
-  while (std::getline(in, line)) {
+  std::string state = line;  // what configurationStamp() hashes, from the stamps just checked
+  while (getLine(line)) {
     const std::vector<std::string> f = splitTabs(line);
     if (f.size() == 3 && f[0] == "watch") {
       if (stampOf(f[2]) != f[1]) return;  // the configuration or a font folder changed
       watched.push_back(f[2]);
+      state += '\n' + f[1] + '\t' + f[2];
     } else if (f.size() == 9 && f[0] == "match") {
       Entry e;
       e.bold = f[1] == "1";
@@ -90,6 +102,7 @@ void FontMatchCache::load() {
   }
   watched_ = std::move(watched);
   entries_ = std::move(entries);
+  if (!watched_.empty()) stamp_ = stableHash(state);
 }
 
 std::optional<FaceMatch> FontMatchCache::find(const std::string& family, bool bold, bool italic) {

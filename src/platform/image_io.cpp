@@ -1,6 +1,7 @@
 #include "platform/image_io.h"
 
 #include "platform/file_io.h"
+#include "platform/helper_thread.h"
 #include "platform/png_parallel.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 // libjpeg's headers expect <cstdio> first.
@@ -427,9 +427,9 @@ SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, Bitmap32& out, int sp
     return SplitOutcome::NotSplit;
   second.coefficients = c.coefficients;
   bool secondDone = false;
-  std::thread other;
+  HelperThread other;
   try {
-    other = std::thread([&] { secondDone = jpegReadPixels(second, out, split, out.height()); });
+    other = HelperThread([&] { secondDone = jpegReadPixels(second, out, split, out.height()); });
   } catch (const std::system_error&) {
     return SplitOutcome::NotSplit;
   }

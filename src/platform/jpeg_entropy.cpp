@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/helper_thread.h"
+
 namespace rw {
 
 namespace {
@@ -212,9 +214,9 @@ std::unique_ptr<JpegCoefficients> JpegCoefficients::decode(const jpeg_decompress
     second.complete = j;
     second.done.store(true, std::memory_order_release);
   };
-  std::thread other;
+  HelperThread other;
   try {
-    other = std::thread(runSecond);
+    other = HelperThread(runSecond);
   } catch (const std::system_error&) {
     return nullptr;
   }

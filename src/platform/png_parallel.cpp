@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/deflate_runs.h"
+#include "platform/helper_thread.h"
 
 namespace rw {
 namespace {
@@ -132,10 +133,11 @@ bool writePngParallel(const Bitmap32& bitmap, std::FILE* out, int dpi, bool with
     bands[i].firstRow = bandStart(i);
     bands[i].endRow = i + 1 == bandCount ? bitmap.height() : bandStart(i + 1);
   }
-  std::vector<std::thread> workers;
+  std::vector<HelperThread> workers;
   for (int i = 1; i < bandCount; ++i) {
-    workers.emplace_back(compressBand, std::cref(bitmap), withAlpha, i + 1 == bandCount,
-                         std::ref(bands[i]));
+    workers.emplace_back([&bitmap, withAlpha, last = i + 1 == bandCount, &band = bands[i]] {
+      compressBand(bitmap, withAlpha, last, band);
+    });
   }
   compressBand(bitmap, withAlpha, bandCount == 1, bands[0]);
 

@@ -14,6 +14,8 @@
 #define RW_RESAMPLE_SSE2 1
 #endif
 
+#include "platform/helper_thread.h"
+
 namespace rw {
 namespace {
 
@@ -235,7 +237,7 @@ int threadsFor(int rows, std::int64_t work) {
 template <typename Fn>
 void forRowChunks(int rows, int threads, Fn&& fn) {
   const int chunk = (rows + threads - 1) / threads;
-  std::vector<std::thread> pool;
+  std::vector<HelperThread> pool;
   for (int t = 1; t < threads; ++t) {
     const int y0 = t * chunk, y1 = std::min(rows, y0 + chunk);
     if (y0 >= y1) break;
@@ -246,7 +248,7 @@ void forRowChunks(int rows, int threads, Fn&& fn) {
     }
   }
   fn(0, 0, std::min(rows, chunk));
-  for (std::thread& t : pool) t.join();
+  for (HelperThread& t : pool) t.join();
 }
 
 // The weights of both axes, made once and shared by every row maker of one resampling.

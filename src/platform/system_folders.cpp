@@ -7,15 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+
+#include "platform/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -54,16 +56,21 @@ std::string xdgCacheHome() {
   return userHome() + "/.cache";
 }
 
+constexpr std::uint64_t kLargestUserDirsFile = 1 << 16;
+
 std::string xdgUserDir(const std::string& kind) {
   const std::string home = userHome();
   std::string configHome = portableRoot().empty() ? env("XDG_CONFIG_HOME") : std::string();
   if (configHome.empty() || configHome[0] != '/') configHome = home + "/.config";
-  std::ifstream in(configHome + "/user-dirs.dirs");
+  const std::string dirs =
+      readSmallFile(configHome + "/user-dirs.dirs", kLargestUserDirsFile).value_or("");
   const std::string key = "XDG_" + kind + "_DIR=";
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    std::string value = line.substr(key.size());
+  for (std::size_t start = 0; start < dirs.size();) {
+    const std::size_t end = std::min(dirs.find('\n', start), dirs.size());
+    const std::string_view line(dirs.data() + start, end - start);
+    start = end + 1;
+    if (!line.starts_with(key)) continue;
+    std::string value(line.substr(key.size()));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
       value = value.substr(1, value.size() - 2);
     }
@@ -204,22 +211,31 @@ std::string shippedDataFolder() {
 #endif
 }
 
+namespace {
+
+// A file of /proc, which states no size of its own.
+std::string readProcFile(const char* path) {
+  std::string text;
+  const FilePtr in(std::fopen(path, "re"));
+  if (!in) return text;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, in.get())) text.append(buffer, n);
+  return text;
+}
+
+}  // namespace
+
 MemoryStatus ReadMemoryStatus() {
   MemoryStatus status;
-  std::ifstream meminfo("/proc/meminfo");
-  std::string key;
+  const std::string meminfo = readProcFile("/proc/meminfo");
   long long kb = 0;
-  std::string unit;
-  while (meminfo >> key >> kb >> unit) {
-    if (key == "MemAvailable:") {
-      status.AvailableMB = static_cast<int>(std::lrint(kb / 1024.0));
-      break;
-    }
+  if (const std::size_t at = meminfo.find("MemAvailable:"); at != std::string::npos &&
+      std::sscanf(meminfo.c_str() + at, "MemAvailable: %lld", &kb) == 1) {
+    status.AvailableMB = static_cast<int>(std::lrint(kb / 1024.0));
   }
-  std::ifstream statm("/proc/self/statm");
   long long pages = 0;
   long long resident = 0;
-  if (statm >> pages >> resident) {
+  if (std::sscanf(readProcFile("/proc/self/statm").c_str(), "%lld %lld", &pages, &resident) == 2) {
     const double bytes = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
     status.UsedMB = static_cast<int>(std::lrint(bytes / 1024.0 / 1024.0));
   }
