@@ -53,7 +53,7 @@ struct ColorMap::Maker {
   void plan(const std::vector<int>& rows) {
     try {
       slab.reset(static_cast<Color32*>(
-          allocateRasterMemory(rows.size() * static_cast<std::size_t>(width) * sizeof(Color32))));
+          allocatePresentRasterMemory(rows.size() * static_cast<std::size_t>(width) * sizeof(Color32))));
     } catch (const std::bad_alloc&) {
       return;  // each row is then taken on its own
     }

@@ -3,7 +3,9 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -30,6 +32,19 @@ void* allocateRasterMemory(std::size_t bytes) {
   return p;
 }
 
+void* allocatePresentRasterMemory(std::size_t bytes) {
+  void* p = allocateRasterMemory(bytes);
+  // Whole pages inside the block only: the rest of its first and last page may be in use.
+  constexpr std::uintptr_t kPage = 4096;
+  constexpr std::size_t kWorthACall = 4 * kPage;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
+  // Without MADV_POPULATE_WRITE (Linux before 5.14) the pages come on first touch as before.
+  if (end > begin && end - begin >= kWorthACall)
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  return p;
+}
+
 void freeRasterMemory(void* p, std::size_t) { std::free(p); }
 
 Bitmap32::Bitmap32(int width, int height, Color32 fill) { setSize(width, height, fill); }
@@ -50,14 +65,23 @@ void Bitmap32::setSizeUnfilled(int width, int height) {
 
 void Bitmap32::setSizeWhile(int width, int height, Color32 fill,
                             const std::function<void()>& meanwhile) {
-  setSizeUnfilled(width, height);
-  HelperThread filling;
+  std::exception_ptr failed;
+  HelperThread sizing;
   try {
-    filling = HelperThread([this, fill] { clear(fill); });
+    // Making the pages present is most of the work: it goes to the helper as well.
+    sizing = HelperThread([this, width, height, fill, &failed] {
+      try {
+        setSize(width, height, fill);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
   } catch (const std::system_error&) {
-    clear(fill);
+    setSize(width, height, fill);
   }
   meanwhile();
+  sizing.join();
+  if (failed) std::rethrow_exception(failed);
 }
 
 void Bitmap32::clear(Color32 fill) {

@@ -48,7 +48,12 @@ struct RasterAllocator {
   }
 };
 
+// Memory whose pages come on first touch, for stores of which only a part may be written.
 void* allocateRasterMemory(std::size_t bytes);
+// Memory about to be written whole, its pages made present at once where the system can: a
+// page fault costs about 10 us on the virtual machines we measure on, as long as writing
+// 100 kB, and a fresh 24-megapixel raster takes 23,000 of them (12 in large pages).
+void* allocatePresentRasterMemory(std::size_t bytes);
 void freeRasterMemory(void* p, std::size_t bytes);
 // For a unique_ptr that owns memory from allocateRasterMemory.
 struct RasterMemoryFree {
@@ -57,7 +62,7 @@ struct RasterMemoryFree {
 
 template <typename T>
 T* RasterAllocator<T>::allocate(std::size_t n) {
-  return static_cast<T*>(allocateRasterMemory(n * sizeof(T)));
+  return static_cast<T*>(allocatePresentRasterMemory(n * sizeof(T)));
 }
 template <typename T>
 void RasterAllocator<T>::deallocate(T* p, std::size_t n) {
@@ -73,8 +78,9 @@ class Bitmap32 {
   void setSize(int width, int height, Color32 fill = 0);
   // Resizes and leaves the pixels unset, for writers that set every one of them.
   void setSizeUnfilled(int width, int height);
-  // setSize with `meanwhile` run on the calling thread during the fill: filling a large
+  // setSize with `meanwhile` run on the calling thread during it: sizing and filling a large
   // fresh raster is mostly the system handing out pages, and other setup can go on beside.
+  // `meanwhile` must not use this raster.
   void setSizeWhile(int width, int height, Color32 fill, const std::function<void()>& meanwhile);
   void clear(Color32 fill);
   // Frees the pixel memory as well as forgetting the size.

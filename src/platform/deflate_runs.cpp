@@ -435,7 +435,7 @@ void RunDeflater::reserveOutput(std::size_t bytes) {
   Piece piece;
   // Pieces are megabytes written once: in large pages they take a fault per 2 MB instead of
   // one per 4 kB, which costs more than the deflating on some virtual machines.
-  piece.bytes.reset(static_cast<std::uint8_t*>(allocateRasterMemory(size)));
+  piece.bytes.reset(static_cast<std::uint8_t*>(allocatePresentRasterMemory(size)));
   out_ = piece.bytes.get();
   outEnd_ = out_ + size;
   pieces_.push_back(std::move(piece));

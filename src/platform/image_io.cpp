@@ -456,7 +456,7 @@ std::unique_ptr<JpegCoefficients> jpegDecodeHuffmanAhead(JpegReadContext& c, FIL
   const auto size = static_cast<std::size_t>(fileSize - start);
   std::unique_ptr<std::uint8_t[], RasterMemoryFree> data;
   try {
-    data.reset(static_cast<std::uint8_t*>(allocateRasterMemory(size)));
+    data.reset(static_cast<std::uint8_t*>(allocatePresentRasterMemory(size)));
   } catch (const std::bad_alloc&) {
     return nullptr;
   }

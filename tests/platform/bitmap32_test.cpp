@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace rw {
@@ -27,6 +28,11 @@ TEST(Bitmap32Test, SetSizeWhileFillsEveryPixelBesideTheOtherWork) {
                std::runtime_error);
   ASSERT_EQ(b.pixelCount(), 2000u);
   EXPECT_TRUE(filledWith(b, 0xFF123456u));
+
+  // A raster no memory can hold is sized on the helper thread; the shortage still reaches the
+  // caller, after the other work.
+  EXPECT_THROW(b.setSizeWhile(1 << 30, 1 << 30, 0xFF000000u, [&] { ++ran; }), std::bad_alloc);
+  EXPECT_EQ(ran, 2);
 }
 
 }  // namespace
