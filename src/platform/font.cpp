@@ -150,6 +150,16 @@ class FallbackOrder {
   bool italic_;
 };
 
+// A fallback face that glyphs kept between runs come from, opened only when one of them is
+// loaded again: kept glyphs are measured and painted from the cache, and opening the dozen
+// faces the sample text borrows from took longer than the rest of a small run.
+struct BorrowedFace {
+  std::string file;
+  int index = 0;
+  bool opened = false;
+  FT_Face face = nullptr;
+};
+
 struct Glyph {
   int advance = 0;
   bool hasMono = false;
@@ -157,6 +167,7 @@ struct Glyph {
   GlyphImage mono;
   GlyphImage grey;
   FT_Face face = nullptr;  // the face it comes from (the primary or a fallback)
+  BorrowedFace* borrowed = nullptr;  // until `face` is known, for a kept borrowed glyph
   FT_UInt index = 0;
   bool synthBold = false;
   bool synthItalic = false;
@@ -247,6 +258,7 @@ struct TextRenderer::Impl {
     FT_Int32 flags = 0;
   };
   std::unordered_map<FT_Face, SlotContent> slotContents;
+  std::unordered_map<std::string, std::unique_ptr<BorrowedFace>> borrowedFaces;  // "file#index"
 
   // One-entry memo of the last style lookup; engines use the same face for long runs.
   std::string lastFace;
@@ -393,8 +405,7 @@ struct TextRenderer::Impl {
         g->synthItalic = sf.style->synthItalic;
       } else {
         const CachedFace& borrowed = kept.faces[static_cast<std::size_t>(k.face)];
-        g->face = openFace(borrowed.file, borrowed.index);
-        if (g->face == nullptr) continue;
+        g->borrowed = borrowedFace(borrowed.file, borrowed.index);
         g->synthBold = borrowed.synthBold;
         g->synthItalic = borrowed.synthItalic;
       }
@@ -404,6 +415,23 @@ struct TextRenderer::Impl {
       g->grey = std::move(k.grey);
       slotFor(sf, k.character) = std::move(g);
     }
+  }
+
+  BorrowedFace* borrowedFace(const std::string& file, int index) {
+    std::unique_ptr<BorrowedFace>& known = borrowedFaces[file + "#" + std::to_string(index)];
+    if (!known) known = std::make_unique<BorrowedFace>(BorrowedFace{file, index});
+    return known.get();
+  }
+
+  // The glyph's face, opened now when it is a kept glyph's borrowed one.
+  FT_Face faceOf(Glyph& g) {
+    if (g.face == nullptr && g.borrowed != nullptr) {
+      BorrowedFace& b = *g.borrowed;
+      if (!b.opened) b.face = openFace(b.file, b.index);
+      b.opened = true;
+      g.face = b.face;
+    }
+    return g.face;
   }
 
   // Writes the glyphs of every size that made new ones to its file.
@@ -420,15 +448,21 @@ struct TextRenderer::Impl {
       }
       CachedGlyphs kept;
       const auto keep = [&](char32_t c, const std::unique_ptr<Glyph>& g) {
-        if (!g || g->face == nullptr) return;
+        if (!g || (g->face == nullptr && g->borrowed == nullptr)) return;
         int faceNumber = -1;
         if (g->face != sf->style->face) {
-          const auto where = fileKeys.find(g->face);
-          if (where == fileKeys.end()) return;
-          const std::string& fileKey = *where->second;
-          const std::size_t hash = fileKey.rfind('#');
-          CachedFace face{fileKey.substr(0, hash), std::atoi(fileKey.c_str() + hash + 1),
-                          g->synthBold, g->synthItalic};
+          CachedFace face{{}, 0, g->synthBold, g->synthItalic};
+          if (g->borrowed != nullptr) {
+            face.file = g->borrowed->file;
+            face.index = g->borrowed->index;
+          } else {
+            const auto where = fileKeys.find(g->face);
+            if (where == fileKeys.end()) return;
+            const std::string& fileKey = *where->second;
+            const std::size_t hash = fileKey.rfind('#');
+            face.file = fileKey.substr(0, hash);
+            face.index = std::atoi(fileKey.c_str() + hash + 1);
+          }
           const auto same = [&face](const CachedFace& f) {
             return f.file == face.file && f.index == face.index &&
                    f.synthBold == face.synthBold && f.synthItalic == face.synthItalic;
@@ -512,7 +546,8 @@ struct TextRenderer::Impl {
   // Loads a glyph, synthesis applied, into its face's slot (the face's size set already).
   // A glyph is usually measured and then drawn straight away: when the slot still holds it,
   // loaded the same way, it is not loaded and hinted a second time.
-  bool loadGlyph(const Glyph& g, int em, FT_Int32 flags) {
+  bool loadGlyph(Glyph& g, int em, FT_Int32 flags) {
+    if (faceOf(g) == nullptr) return false;
     SlotContent& held = slotContents[g.face];
     if (held.valid && held.index == g.index && held.em == em && held.flags == flags) return true;
     held.valid = false;
@@ -532,7 +567,7 @@ struct TextRenderer::Impl {
     } else {
       g.hasMono = true;
     }
-    if (!useSize(g.face, sf.em)) return &out;
+    if (!useSize(faceOf(g), sf.em)) return &out;
     if (!loadGlyph(g, sf.em, grey ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO)) return &out;
     FT_GlyphSlot slot = g.face->glyph;
     forgetSlot(g.face);  // rendering replaces the outline with a bitmap
@@ -677,7 +712,7 @@ void TextRenderer::drawRotated(Bitmap32& target, const FontSpec& font, int x, in
   const Color32 solid = (color & 0x00FFFFFFu);
   for (char32_t c : text) {
     Glyph& g = impl_->glyph(sf, c);
-    if (g.face != nullptr) impl_->forgetSlot(g.face);  // the load below leaves another outline
+    if (impl_->faceOf(g) != nullptr) impl_->forgetSlot(g.face);  // the load below leaves another outline
     if (c > 32 && impl_->useSize(g.face, sf.em) &&
         FT_Load_Glyph(g.face, g.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) == 0 &&
         g.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) {

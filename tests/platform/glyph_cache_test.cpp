@@ -35,7 +35,8 @@ class GlyphCacheTest : public test::HomeTest {
         f.bold = bold;
         const std::u32string s = U"Rune\u00e4\u20ac \u4e2d";
         text.drawAntialiased(out.raster, f, size, size * 5 + (bold ? 20 : 0), s, 0xFF203040u);
-        text.drawAliased(out.raster, f, size * 6, size * 5, U"ok");
+        // Kept glyphs have no aliased images: a borrowed one opens its face only here.
+        text.drawAliased(out.raster, f, size * 6, size * 5, U"ok\u4e2d");
         out.widths.push_back(text.textWidth(f, s));
       }
     }
