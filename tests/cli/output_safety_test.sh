@@ -26,6 +26,14 @@ run --txt "$work/private.txt"
 check "the text was written" test "$(wc -c <"$work/private.txt")" -gt 3
 check "its mode is kept" test "$(stat -c %a "$work/private.txt")" = "600"
 
+# A large file is replaced like a small one, its mode kept.
+yes 'old line' | head -c 3000000 >"$work/large.htm"
+chmod 640 "$work/large.htm"
+run --html "$work/large.htm"
+check "the large file holds the new page" grep -q '<html>' "$work/large.htm"
+check "none of the old page is left" test -z "$(grep -l 'old line' "$work/large.htm")"
+check "the large file's mode is kept" test "$(stat -c %a "$work/large.htm")" = "640"
+
 # A file with a second name (a hard link) keeps it: both names see the new text.
 printf 'old' >"$work/first.txt"
 ln "$work/first.txt" "$work/second.txt"
