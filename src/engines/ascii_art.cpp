@@ -151,7 +151,7 @@ std::vector<int> everyRow(int rows) {
 }
 
 // The longest cell of a coloured HTML row: <font color=RRGGBB>&amp;</font>
-constexpr std::size_t kHtmlCellBytes = 31;
+constexpr std::size_t kHtmlCellBytes = kColoredHtmlBytes + 5;
 
 }  // namespace
 
@@ -187,16 +187,17 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
   const int k = in.chaoticness;
   for (int y = 0; y < rows; ++y) {
     std::string textLine;
-    std::string htmlLine;
     textLine.reserve(static_cast<std::size_t>(columns));
-    htmlLine.reserve(static_cast<std::size_t>(columns) * kHtmlCellBytes);
+    // Written through a pointer: growing the string cell by cell cost a tenth of the loop.
+    std::string htmlLine(static_cast<std::size_t>(columns) * kHtmlCellBytes, '\0');
+    char* html = htmlLine.data();
     const Color32* cellRow = cells.empty() ? nullptr : cells.row(y);
     for (int x = 0; x < columns && cellRow != nullptr; ++x) {
       const Color32 p = cellRow[x];
       const int darkness = 255 - lightness(p);
       if (darkness < cut) {
         textLine += ' ';
-        htmlLine += ' ';
+        *html++ = ' ';
         continue;
       }
       char32_t c =
@@ -230,15 +231,14 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
       }
       const char ascii = static_cast<char>(c);  // the table holds printable ASCII only
       textLine += ascii;
-      if (s.BlackWhiteHtml) {
-        htmlLine += htmlEscapedChar(ascii);
-      } else {
-        appendColoredHtml(htmlLine, Color32ToColor(color), htmlEscapedChar(ascii));
-      }
+      const std::string_view shown = htmlEscapedChar(ascii);
+      html = s.BlackWhiteHtml ? std::copy(shown.begin(), shown.end(), html)
+                              : writeColoredHtml(html, Color32ToColor(color), shown);
       if (in.drawPicture) {
         placed.RecordPlaced(px, py, in.charAngle, std::u32string(glyph), font.size, font.color);
       }
     }
+    htmlLine.resize(static_cast<std::size_t>(html - htmlLine.data()));
     lines.text.push_back(std::move(textLine));
     lines.addHtml(std::move(htmlLine));
     if (in.reportProgress) run.setPosition(y);

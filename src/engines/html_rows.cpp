@@ -52,15 +52,20 @@ std::string_view htmlEscapedChar(const char& c) {
   }
 }
 
-void appendColoredHtml(std::string& out, WinColor color, std::string_view text) {
+char* writeColoredHtml(char* out, WinColor color, std::string_view text) {
   static constexpr std::string_view kOpen = "<font color=", kClose = "</font>";
-  const std::size_t at = out.size();
-  out.resize(at + kOpen.size() + 6 + 1 + text.size() + kClose.size());
-  char* p = std::copy(kOpen.begin(), kOpen.end(), out.data() + at);
+  static_assert(kOpen.size() + 6 + 1 + kClose.size() == kColoredHtmlBytes);
+  char* p = std::copy(kOpen.begin(), kOpen.end(), out);
   p = writeColorHex(p, color);
   *p++ = '>';
   p = std::copy(text.begin(), text.end(), p);
-  std::copy(kClose.begin(), kClose.end(), p);
+  return std::copy(kClose.begin(), kClose.end(), p);
+}
+
+void appendColoredHtml(std::string& out, WinColor color, std::string_view text) {
+  const std::size_t at = out.size();
+  out.resize(at + kColoredHtmlBytes + text.size());
+  writeColoredHtml(out.data() + at, color, text);
 }
 
 std::string htmlEscaped(std::string_view text) {

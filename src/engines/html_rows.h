@@ -24,5 +24,9 @@ std::string_view htmlEscapedChar(const char& c);
 // <font color=RRGGBB>text</font> with `text` already escaped, appended at once: a coloured
 // result writes one for every character cell.
 void appendColoredHtml(std::string& out, WinColor color, std::string_view text);
+// The same written at `out`, which has room for kColoredHtmlBytes + text.size() bytes; gives
+// the end of what it wrote.
+constexpr std::size_t kColoredHtmlBytes = 26;
+char* writeColoredHtml(char* out, WinColor color, std::string_view text);
 
 }  // namespace rw
