@@ -8,7 +8,6 @@
 #include <exception>
 #include <new>
 #include <system_error>
-#include <thread>
 
 #include "platform/helper_thread.h"
 

@@ -52,7 +52,7 @@ struct RasterAllocator {
 void* allocateRasterMemory(std::size_t bytes);
 // Memory about to be written whole, its pages made present at once where the system can: a
 // page fault costs about 10 us on the virtual machines we measure on, as long as writing
-// 100 kB, and a fresh 24-megapixel raster takes 23,000 of them (12 in large pages).
+// 100 kB, and a fresh 24-megapixel raster takes 23,000 of them (48 in large pages).
 void* allocatePresentRasterMemory(std::size_t bytes);
 void freeRasterMemory(void* p, std::size_t bytes);
 // For a unique_ptr that owns memory from allocateRasterMemory.
