@@ -113,7 +113,9 @@ TEST_P(GoldenTest, ResultMatchesItsFingerprint) {
   for (const auto& [name, value] : c.settings) ws.panel.setValue(name, value);
   TextRenderer text;
   // Draw art writes what is drawn: the picture's traced outlines.
-  if (c.engine == Engine::Draw) ASSERT_TRUE(TraceOutlines(ws, text));
+  if (c.engine == Engine::Draw) {
+    ASSERT_TRUE(TraceOutlines(ws, text));
+  }
 
   const EngineDef* def = findEngine(c.engine);
   ASSERT_NE(def, nullptr);

@@ -127,7 +127,9 @@ TEST_F(SelfTest, AFailingRunIsLoggedAndTheNextOneStarts) {
   EXPECT_EQ(report.errors, 3);
   EXPECT_EQ(count(">>>>>>>>>>>>>>>> ERROR: "), 3);
   for (const std::string& line : dump) {
-    if (line.starts_with(">>>>")) EXPECT_TRUE(line.ends_with(" <<<<<<<<<<<<<<<<<<<<<")) << line;
+    if (line.starts_with(">>>>")) {
+      EXPECT_TRUE(line.ends_with(" <<<<<<<<<<<<<<<<<<<<<")) << line;
+    }
   }
   EXPECT_EQ(ws.folders.ProjectsFolder, projects);
 }
