@@ -6,6 +6,7 @@
 #include "cli/output_files.h"
 #include "cli/selftest_command.h"
 #include "cli/terminal_progress.h"
+#include "platform/file_io.h"
 #include "platform/font.h"
 
 namespace rw {
@@ -54,12 +55,9 @@ std::string usageText() {
   std::string usage = "Usage: runeweave COMMAND [OPTIONS]\n\nCommands:\n";
   const auto indented = [](const std::string& text, std::size_t column) {
     std::string out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      const std::size_t end = std::min(text.find('\n', start), text.size());
-      if (start > 0) out += std::string(column, ' ');
-      out += text.substr(start, end - start) + "\n";
-      start = end + 1;
+    for (const std::string_view line : textLines(text)) {
+      if (!out.empty()) out += std::string(column, ' ');
+      out.append(line).append("\n");
     }
     return out;
   };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,16 @@ std::optional<std::string> readSmallFile(const std::string& path, std::uint64_t 
   std::string bytes(static_cast<std::size_t>(in->size), '\0');
   if (std::fread(bytes.data(), 1, bytes.size(), in->file.get()) != bytes.size()) return std::nullopt;
   return bytes;
+}
+
+std::vector<std::string_view> textLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
 }
 
 MappedFile::MappedFile(const std::string& path, std::size_t largest) {

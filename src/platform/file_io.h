@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.h"
 
@@ -92,6 +93,9 @@ class MappedFile {
 // `largest` bytes. (Without iostreams: their first use costs a run of ours most of a
 // millisecond to set up locales.)
 std::optional<std::string> readSmallFile(const std::string& path, std::uint64_t largest);
+// The lines of a text read whole, without their '\n'; a last '\n' ends a line, it does not
+// begin an empty one.
+std::vector<std::string_view> textLines(std::string_view text);
 
 // Removes `path` when it is a symbolic link (never what it points to); anything else stays.
 void removeIfLink(const std::string& path);

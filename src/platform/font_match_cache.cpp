@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +36,12 @@ std::string currentSetting() {
   return setting;
 }
 
-std::vector<std::string> splitTabs(const std::string& line) {
+std::vector<std::string> splitTabs(std::string_view line) {
   std::vector<std::string> fields;
   std::size_t start = 0;
   for (;;) {
     const std::size_t tab = line.find('\t', start);
-    fields.push_back(line.substr(start, tab - start));
+    fields.emplace_back(line.substr(start, tab - start));
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
@@ -65,22 +64,14 @@ FontMatchCache& FontMatchCache::user() {
 void FontMatchCache::load() {
   loaded_ = true;
   const std::string text = readSmallFile(path_, kLargestFile).value_or("");
-  std::size_t start = 0;
-  const auto getLine = [&text, &start](std::string& line) {
-    if (start >= text.size()) return false;
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    line.assign(text, start, end - start);
-    start = end + 1;
-    return true;
-  };
-  std::string line;
-  if (!getLine(line) || line != kHeader) return;
-  if (!getLine(line) || line != currentSetting()) return;
+  const std::vector<std::string_view> lines = textLines(text);
+  if (lines.size() < 2 || lines[0] != kHeader || lines[1] != currentSetting()) return;
   std::vector<std::string> watched;
   std::vector<Entry> entries;
-  std::string state = line;  // what configurationStamp() hashes, from the stamps just checked
-  while (getLine(line)) {
-    const std::vector<std::string> f = splitTabs(line);
+  // What configurationStamp() hashes, from the stamps just checked.
+  std::string state(lines[1]);
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    const std::vector<std::string> f = splitTabs(lines[i]);
     if (f.size() == 3 && f[0] == "watch") {
       if (stampOf(f[2]) != f[1]) return;  // the configuration or a font folder changed
       watched.push_back(f[2]);

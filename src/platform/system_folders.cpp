@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -65,10 +64,7 @@ std::string xdgUserDir(const std::string& kind) {
   const std::string dirs =
       readSmallFile(configHome + "/user-dirs.dirs", kLargestUserDirsFile).value_or("");
   const std::string key = "XDG_" + kind + "_DIR=";
-  for (std::size_t start = 0; start < dirs.size();) {
-    const std::size_t end = std::min(dirs.find('\n', start), dirs.size());
-    const std::string_view line(dirs.data() + start, end - start);
-    start = end + 1;
+  for (const std::string_view line : textLines(dirs)) {
     if (!line.starts_with(key)) continue;
     std::string value(line.substr(key.size()));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {

@@ -161,3 +161,18 @@ TEST(JoinCrLfTest, EndsEveryLineWithCrLfInUtf8) {
 
 }  // namespace
 }  // namespace rw
+
+namespace rw {
+namespace {
+
+TEST(TextLinesTest, SplitsAtEveryNewlineWithoutAnEmptyLastLine) {
+  using Lines = std::vector<std::string_view>;
+  const std::vector<std::pair<std::string_view, Lines>> cases = {
+      {"", {}},          {"one", {"one"}},           {"one\n", {"one"}},
+      {"\n", {""}},      {"a\n\nb", {"a", "", "b"}}, {"a\r\nb\n", {"a\r", "b"}},
+  };
+  for (const auto& [text, lines] : cases) EXPECT_EQ(textLines(text), lines) << text;
+}
+
+}  // namespace
+}  // namespace rw
