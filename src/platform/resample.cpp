@@ -10,7 +10,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define RW_RESAMPLE_SSE2 1
 #endif
 
@@ -31,15 +31,43 @@ double lanczos(double x) {
 // start[i] + count[i] - 1; samples beyond the border are folded onto the edge sample,
 // which is the same as clamping the sample coordinate. Each output's weights are padded
 // to an even length (the extra weight is 0) so that the SIMD loops can take them in pairs.
-// The horizontal pass uses the float weights (fweights, unpadded, at foffset): its result
-// is rounded to 8 bits for the intermediate rows, and fixed-point error there could flip
-// that rounding, which the vertical pass would then magnify.
+// The horizontal pass uses float weights instead: its result is rounded to 8 bits for the
+// intermediate rows, and fixed-point error there could flip that rounding, which the
+// vertical pass would then magnify. It makes outputs two at a time, 2i and 2i + 1, over one
+// window of source samples that covers both (pairStart, pairCount): at each tap pairWeights
+// holds the first output's weight, then the second's, 0 outside an output's own window. The
+// added terms are exact zeros at either end of an output's sum, which leave it as it was.
 struct AxisWeights {
   int precision = 14;
-  std::vector<int> start, count, offset, foffset;
+  std::vector<int> start, count, offset;
   std::vector<std::int16_t> weights;
-  std::vector<float> fweights;
+  std::vector<int> pairStart, pairCount, pairOffset;
+  std::vector<float> pairWeights;
+  int sourceEnd = 0;  // one past the last source sample the horizontal pass reads
 };
+
+// Lays out the float weights of the horizontal pass by output pairs; `exact` holds every
+// output's weights over [start, start + count), one output after the other.
+void pairFloatWeights(AxisWeights& aw, const std::vector<double>& exact) {
+  const int outputs = static_cast<int>(aw.start.size());
+  std::vector<std::size_t> first(static_cast<std::size_t>(outputs) + 1, 0);
+  for (int i = 0; i < outputs; ++i) first[i + 1] = first[i] + static_cast<std::size_t>(aw.count[i]);
+  for (int i = 0; i < outputs; i += 2) {
+    const int second = std::min(i + 1, outputs - 1);  // an odd last output pairs with itself
+    const int lo = std::min(aw.start[i], aw.start[second]);
+    const int hi = std::max(aw.start[i] + aw.count[i], aw.start[second] + aw.count[second]);
+    aw.pairStart.push_back(lo);
+    aw.pairCount.push_back(hi - lo);
+    aw.pairOffset.push_back(static_cast<int>(aw.pairWeights.size()));
+    aw.sourceEnd = std::max(aw.sourceEnd, hi);
+    for (int j = lo; j < hi; ++j) {
+      for (const int o : {i, second}) {
+        const int k = j - aw.start[o];
+        aw.pairWeights.push_back(k >= 0 && k < aw.count[o] ? static_cast<float>(exact[first[o] + k]) : 0.0f);
+      }
+    }
+  }
+}
 
 AxisWeights computeWeights(int srcSize, int dstSize) {
   const double scale = static_cast<double>(srcSize) / dstSize;
@@ -91,8 +119,8 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
   aw.start.resize(dstSize);
   aw.count.resize(dstSize);
   aw.offset.resize(dstSize);
-  aw.foffset.resize(dstSize);
   std::vector<int> q;
+  std::vector<double> exactKept;  // the exact weights of each output's window, in order
   std::size_t src = 0;
   for (int i = 0; i < dstSize; ++i) {
     const int n = taps[i];
@@ -115,9 +143,9 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
     aw.offset[i] = static_cast<int>(aw.weights.size());
     for (int k = lo; k < hi; ++k) aw.weights.push_back(static_cast<std::int16_t>(q[k]));
     if ((hi - lo) & 1) aw.weights.push_back(0);
-    aw.foffset[i] = static_cast<int>(aw.fweights.size());
-    for (int k = lo; k < hi; ++k) aw.fweights.push_back(static_cast<float>(exact[k]));
+    exactKept.insert(exactKept.end(), exact + lo, exact + hi);
   }
+  pairFloatWeights(aw, exactKept);
   return aw;
 }
 
@@ -152,33 +180,108 @@ inline Color32 clampPixel(const std::int32_t acc[4], int precision) {
 }
 #endif
 
-void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw) {
-  for (int x = 0; x < dstW; ++x) {
-    const Color32* px = s + aw.start[x];
-    const float* w = aw.fweights.data() + aw.foffset[x];
-    const int n = aw.count[x];
+// The source row a horizontal pass reads, each pixel's channels in float and each twice,
+// B B G G and R R A A: multiplied by a weight pair, one pixel serves both outputs of a pair.
+class SpreadRow {
+ public:
+  const float* spread(const Color32* s, int n) {
+    if (values_.size() < 8 * static_cast<std::size_t>(n)) values_.resize(8 * static_cast<std::size_t>(n));
+    float* out = values_.data();
+    for (int i = 0; i < n; ++i, out += 8) {
 #if RW_RESAMPLE_SSE2
-    const __m128i zero = _mm_setzero_si128();
-    __m128 acc = _mm_setzero_ps();
-    for (int k = 0; k < n; ++k) {
-      const __m128i v = _mm_unpacklo_epi16(
-          _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(px[k])), zero), zero);
-      acc = _mm_add_ps(acc, _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(w[k])));
-    }
-    // Round half up; values below zero truncate towards it and are clamped anyway.
-    __m128i r = _mm_cvttps_epi32(_mm_add_ps(acc, _mm_set1_ps(0.5f)));
-    r = _mm_packs_epi32(r, r);
-    d[x] = static_cast<Color32>(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+      const __m128 bgra = _mm_cvtepi32_ps(singlePixel(s[i]));
+      _mm_storeu_ps(out, _mm_unpacklo_ps(bgra, bgra));
+      _mm_storeu_ps(out + 4, _mm_unpackhi_ps(bgra, bgra));
 #else
-    float acc[4] = {0, 0, 0, 0};
-    for (int k = 0; k < n; ++k)
-      for (int c = 0; c < 4; ++c) acc[c] += w[k] * static_cast<float>((px[k] >> (8 * c)) & 255);
-    Color32 out = 0;
-    for (int c = 0; c < 4; ++c)
-      out |= static_cast<Color32>(std::clamp(std::floor(acc[c] + 0.5f), 0.0f, 255.0f)) << (8 * c);
-    d[x] = out;
+      for (int ch = 0; ch < 4; ++ch) out[2 * ch] = out[2 * ch + 1] = static_cast<float>((s[i] >> (8 * ch)) & 255);
 #endif
+    }
+    return values_.data();
   }
+
+ private:
+  std::vector<float> values_;
+};
+
+#if RW_RESAMPLE_SSE2
+// Rounds a pair's sums half up (values below zero truncate towards it and are clamped
+// anyway) and stores the pixels: both, or only the first when `both` is false.
+inline void storePair(__m128 bg, __m128 ra, Color32* d, bool both) {
+  const __m128 half = _mm_set1_ps(0.5f);
+  __m128i v = _mm_packs_epi32(_mm_cvttps_epi32(_mm_add_ps(bg, half)),
+                              _mm_cvttps_epi32(_mm_add_ps(ra, half)));
+  // B0 B1 G0 G1 R0 R1 A0 A1 -> B0 G0 R0 A0 B1 G1 R1 A1
+  v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+  v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+  v = _mm_packus_epi16(v, v);
+  if (both) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(d), v);
+  } else {
+    *d = static_cast<Color32>(_mm_cvtsi128_si32(v));
+  }
+}
+
+// The pairs' sums in one 8-lane register. Multiplies and adds stay separate instructions
+// (no fused multiply-add), so every sum is the same as in the 4-lane form.
+__attribute__((target("avx2"))) void horizontalPairsAvx2(const float* source, Color32* d, int dstW,
+                                                         const AxisWeights& aw) {
+  const int pairs = static_cast<int>(aw.pairStart.size());
+  for (int p = 0; p < pairs; ++p) {
+    const float* px = source + 8 * static_cast<std::size_t>(aw.pairStart[p]);
+    const double* w = reinterpret_cast<const double*>(aw.pairWeights.data() + aw.pairOffset[p]);
+    const int n = aw.pairCount[p];
+    __m256 acc = _mm256_setzero_ps();
+#pragma GCC unroll 4
+    for (int k = 0; k < n; ++k, px += 8)
+      acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(px), _mm256_castpd_ps(_mm256_broadcast_sd(w + k))));
+    storePair(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1), d + 2 * p, 2 * p + 1 < dstW);
+  }
+}
+
+void horizontalPairsSse2(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
+  const int pairs = static_cast<int>(aw.pairStart.size());
+  for (int p = 0; p < pairs; ++p) {
+    const float* px = source + 8 * static_cast<std::size_t>(aw.pairStart[p]);
+    const double* w = reinterpret_cast<const double*>(aw.pairWeights.data() + aw.pairOffset[p]);
+    const int n = aw.pairCount[p];
+    __m128 bg = _mm_setzero_ps(), ra = _mm_setzero_ps();  // B0 B1 G0 G1, R0 R1 A0 A1
+    for (int k = 0; k < n; ++k, px += 8) {
+      const __m128 pair = _mm_castpd_ps(_mm_load1_pd(w + k));
+      bg = _mm_add_ps(bg, _mm_mul_ps(_mm_loadu_ps(px), pair));
+      ra = _mm_add_ps(ra, _mm_mul_ps(_mm_loadu_ps(px + 4), pair));
+    }
+    storePair(bg, ra, d + 2 * p, 2 * p + 1 < dstW);
+  }
+}
+
+void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
+  static const auto pairs = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") ? horizontalPairsAvx2 : horizontalPairsSse2;
+  }();
+  pairs(source, d, dstW, aw);
+}
+#else
+void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
+  const int pairs = static_cast<int>(aw.pairStart.size());
+  for (int p = 0; p < pairs; ++p) {
+    const float* px = source + 8 * static_cast<std::size_t>(aw.pairStart[p]);
+    const float* w = aw.pairWeights.data() + aw.pairOffset[p];
+    float acc[8] = {};
+    for (int k = 0; k < aw.pairCount[p]; ++k, px += 8)
+      for (int c = 0; c < 8; ++c) acc[c] += px[c] * w[2 * k + (c & 1)];
+    for (int o = 0; o < (2 * p + 1 < dstW ? 2 : 1); ++o) {
+      Color32 out = 0;
+      for (int c = 0; c < 4; ++c)
+        out |= static_cast<Color32>(std::clamp(std::floor(acc[2 * c + o] + 0.5f), 0.0f, 255.0f)) << (8 * c);
+      d[2 * p + o] = out;
+    }
+  }
+}
+#endif
+
+void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw, SpreadRow& row) {
+  horizontalPairs(row.spread(s, aw.sourceEnd), d, dstW, aw);
 }
 
 // One output row from n source rows; rows[n] must be valid too when n is odd (its
@@ -276,6 +379,7 @@ struct RowMaker {
   std::vector<Color32> ring;
   std::vector<int> tags;                // the source row each ring slot holds, -1 for none
   std::vector<const Color32*> taps;     // one more than the tallest kernel
+  SpreadRow spread;
 
   RowMaker(const Bitmap32& src, std::shared_ptr<const ResampleWeights> w, int newWidth)
       : source(src), weights(std::move(w)), width(newWidth) {
@@ -295,7 +399,7 @@ struct RowMaker {
     const int slot = r % ringRows;
     Color32* line = ring.data() + static_cast<std::size_t>(slot) * width;
     if (tags[slot] != r) {
-      horizontalRow(source.row(r), line, width, weights->hw);
+      horizontalRow(source.row(r), line, width, weights->hw, spread);
       tags[slot] = r;
     }
     return line;
@@ -307,7 +411,7 @@ struct RowMaker {
       std::fill(out, out + width, Color32{0});
     } else if (!rw.vertical) {
       if (rw.horizontal) {
-        horizontalRow(source.row(y), out, width, rw.hw);
+        horizontalRow(source.row(y), out, width, rw.hw, spread);
       } else {
         std::copy(source.row(y), source.row(y) + width, out);
       }
@@ -377,7 +481,8 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
     Bitmap32 mid;
     mid.setSizeUnfilled(newWidth, h);  // every pixel is written below
     forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
-      for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), mid.row(y), newWidth, weights->hw);
+      SpreadRow spread;
+      for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), mid.row(y), newWidth, weights->hw, spread);
     });
     const auto verticalOnly = std::make_shared<const ResampleWeights>(newWidth, h, newWidth, newHeight);
     forRowChunks(newHeight, threads, [&](int, int y0, int y1) {
