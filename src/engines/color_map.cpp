@@ -1,7 +1,6 @@
 #include "engines/color_map.h"
 
 #include <algorithm>
-#include <mutex>
 #include <new>
 #include <system_error>
 
@@ -15,14 +14,19 @@ namespace {
 constexpr std::size_t kAheadFromPixels = std::size_t{1} << 17;
 }  // namespace
 
-// Makes rows: for the reader, or ahead of it on a thread of its own. The resampler keeps
-// state between rows, so it is used under the lock; a made row is published once, by the
-// pointer to it.
+// Makes rows for the reader, and ahead of it on a thread of its own. Each maker keeps its
+// own resampler, whose ring holds the source rows it last resampled. The planned rows are
+// taken in chunks, in order, by whichever maker comes first: the thread ahead, or the reader
+// when it would otherwise wait. A made row is published once, by the pointer to it.
 struct ColorMap::Maker {
+  // Planned rows taken at a time: few enough that the reader's share stays short, enough
+  // that the source rows a chunk's first rows need again (the ring starts empty) stay few.
+  static constexpr std::size_t kChunkRows = 24;
+
   Maker(const Bitmap32& picture, int width, int height, PixelCorrection correct)
       : width(width),
         work(picture.pixelCount() + static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
-        resampled(picture, width, height), correct(std::move(correct)),
+        readerRows(picture, width, height), correct(std::move(correct)),
         slabRow(static_cast<std::size_t>(height), -1), made(static_cast<std::size_t>(height)),
         planned(static_cast<std::size_t>(height), false) {}
 
@@ -31,9 +35,9 @@ struct ColorMap::Maker {
     if (ahead.joinable()) ahead.join();
   }
 
-  const Color32* make(int y, std::atomic<const Color32*>& slot) {
-    std::lock_guard lock(mutex);
-    if (const Color32* done = slot.load(std::memory_order_acquire)) return done;
+  // Makes row y with `rows` into its place. Planned rows go to their place in the slab; any
+  // other row only the reader makes.
+  const Color32* make(LanczosRows& rows, int y, std::atomic<const Color32*>& slot) {
     Color32* out = nullptr;
     if (const int at = slabRow[static_cast<std::size_t>(y)]; at >= 0) {
       out = slab.get() + static_cast<std::size_t>(at) * static_cast<std::size_t>(width);
@@ -42,7 +46,7 @@ struct ColorMap::Maker {
       out = row.get();
       made[static_cast<std::size_t>(y)] = std::move(row);
     }
-    resampled.makeRow(y, out);
+    rows.makeRow(y, out);
     if (correct) correct(out, static_cast<std::size_t>(width));
     slot.store(out, std::memory_order_release);
     return out;
@@ -50,23 +54,38 @@ struct ColorMap::Maker {
 
   // The planned rows share one block, in large pages where it is large: thousands of rows
   // of their own would each take fresh small pages, which cost more than making them.
-  void plan(const std::vector<int>& rows) {
+  void plan(std::vector<int> rows) {
     try {
       slab.reset(static_cast<Color32*>(
           allocatePresentRasterMemory(rows.size() * static_cast<std::size_t>(width) * sizeof(Color32))));
     } catch (const std::bad_alloc&) {
-      return;  // each row is then taken on its own
+      return;  // the reader makes every row itself
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) slabRow[static_cast<std::size_t>(rows[i])] = static_cast<int>(i);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      slabRow[static_cast<std::size_t>(rows[i])] = static_cast<int>(i);
+      planned[static_cast<std::size_t>(rows[i])] = true;
+    }
+    planRows = std::move(rows);
   }
 
-  void makeAll(const std::vector<int>& rows, std::atomic<const Color32*>* slots) {
+  // Takes the next chunk of the plan and makes it with `rows`; false when none is left.
+  bool makeNextChunk(LanczosRows& rows, std::atomic<const Color32*>* slots) {
+    const std::size_t first = nextChunk.fetch_add(1, std::memory_order_relaxed) * kChunkRows;
+    if (first >= planRows.size()) return false;
+    const std::size_t end = std::min(planRows.size(), first + kChunkRows);
+    for (std::size_t i = first; i < end && !stop.load(std::memory_order_relaxed); ++i) {
+      const int y = planRows[i];
+      make(rows, y, slots[y]);
+      progress.fetch_add(1, std::memory_order_release);
+      progress.notify_all();
+    }
+    return true;
+  }
+
+  void makeAhead(std::atomic<const Color32*>* slots) {
     try {
-      for (const int y : rows) {
-        if (stop.load(std::memory_order_relaxed)) break;
-        make(y, slots[y]);
-        progress.fetch_add(1, std::memory_order_release);
-        progress.notify_all();
+      LanczosRows rows(readerRows);
+      while (!stop.load(std::memory_order_relaxed) && makeNextChunk(rows, slots)) {
       }
     } catch (const std::bad_alloc&) {
       // The reader makes what is left itself, and meets the shortage there.
@@ -78,13 +97,14 @@ struct ColorMap::Maker {
 
   int width;
   std::size_t work;  // pixels read and made, about
-  LanczosRows resampled;
+  LanczosRows readerRows;
   PixelCorrection correct;
   std::unique_ptr<Color32, RasterMemoryFree> slab;
   std::vector<int> slabRow;  // each row's place in the slab, -1 for rows made on their own
   std::vector<std::unique_ptr<Color32[]>> made;
-  std::vector<bool> planned;  // rows the thread ahead will make; fixed before it starts
-  std::mutex mutex;
+  std::vector<bool> planned;  // fixed before the thread ahead starts
+  std::vector<int> planRows;  // ascending
+  std::atomic<std::size_t> nextChunk{0};
   HelperThread ahead;
   std::atomic<bool> stop{false};
   std::atomic<bool> finished{false};
@@ -110,29 +130,29 @@ void ColorMap::makeAhead(std::vector<int> rows) {
   if (!maker_ || maker_->ahead.joinable() || maker_->work < kAheadFromPixels) return;
   std::erase_if(rows, [this](int y) { return y < 0 || y >= height_; });
   if (rows.empty()) return;
-  for (const int y : rows) maker_->planned[static_cast<std::size_t>(y)] = true;
-  maker_->plan(rows);
+  maker_->plan(std::move(rows));
+  if (maker_->planRows.empty()) return;
   try {
-    maker_->ahead = HelperThread([maker = maker_.get(), slots = rows_.get(), plan = std::move(rows)] {
-      maker->makeAll(plan, slots);
-    });
+    maker_->ahead = HelperThread([maker = maker_.get(), slots = rows_.get()] { maker->makeAhead(slots); });
   } catch (const std::system_error&) {
-    std::fill(maker_->planned.begin(), maker_->planned.end(), false);
+    // The reader makes the planned rows itself, chunk by chunk.
   }
 }
 
 const Color32* ColorMap::rowNotYetMade(int y) const {
   std::atomic<const Color32*>& slot = rows_[static_cast<std::size_t>(y)];
   if (maker_->planned[static_cast<std::size_t>(y)]) {
-    // Wait for the thread ahead rather than make the row twice.
+    // Rather than wait for the thread ahead, make the next chunk of the plan here; wait
+    // only when the row's chunk is the one being made.
     for (unsigned seen = maker_->progress.load(std::memory_order_acquire);;) {
       if (const Color32* done = slot.load(std::memory_order_acquire)) return done;
-      if (maker_->finished.load(std::memory_order_acquire)) break;
+      if (maker_->makeNextChunk(maker_->readerRows, rows_.get())) continue;
+      if (maker_->finished.load(std::memory_order_acquire) || !maker_->ahead.joinable()) break;
       maker_->progress.wait(seen, std::memory_order_acquire);
       seen = maker_->progress.load(std::memory_order_acquire);
     }
   }
-  return maker_->make(y, slot);
+  return maker_->make(maker_->readerRows, y, slot);
 }
 
 }  // namespace rw

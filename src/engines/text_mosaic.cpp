@@ -441,21 +441,25 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
   const Color32 background = ColorToColor32(ws.BackgroundColor());
   FontSpec font = ws.ArtFont;
   GlyphInkTable ink;
-  ws.ResultBitmap.setSizeWhile(width, height, background,
-                               [&] { ink = MeasureGlyphInk(text, font); });
   // At the picture's own size and without colour correction the colour map is the picture.
   const bool mapIsPicture = width == ws.SourceBitmap.width() &&
                             height == ws.SourceBitmap.height() &&
                             colorCorrectionIsNeutral(ws.panel);
   ws.ColorMapBitmap.release();
-  ColorMap colorMap = mapIsPicture ? ColorMap(ws.SourceBitmap)
-                                   : ColorMap(ws.SourceBitmap, width, height,
-                                              PreProcessPixels(ws.panel));
-  if (!settings.Circular) {
-    colorMap.makeAhead(SampledRows(settings.LineDistance, settings.LineDistance,
-                                   height - settings.LineDistance));
-  }
-
+  std::optional<ColorMap> colorMap;
+  // The map's weights and its rows made ahead start while the result raster is filled.
+  ws.ResultBitmap.setSizeWhile(width, height, background, [&] {
+    if (mapIsPicture) {
+      colorMap.emplace(ws.SourceBitmap);
+    } else {
+      colorMap.emplace(ws.SourceBitmap, width, height, PreProcessPixels(ws.panel));
+    }
+    if (!settings.Circular) {
+      colorMap->makeAhead(SampledRows(settings.LineDistance, settings.LineDistance,
+                                      height - settings.LineDistance));
+    }
+    ink = MeasureGlyphInk(text, font);
+  });
   if (settings.MatchEngine == 3) PrepareDensityMask(ws);
 
   const MosaicInputs inputs{settings, ws.TextLines, font, ink, ws.DensityMaskBitmap,
@@ -467,17 +471,17 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
     // The spiral has no rows: no row texts, statistics or size read-out.
     run.setStatus(ws.LanguageText[238] + "...");
     const CircularOutcome spiral =
-        RenderCircularMosaic(ws.ResultBitmap, colorMap, inputs,
+        RenderCircularMosaic(ws.ResultBitmap, *colorMap, inputs,
                              CircleCentre{ws.CircleCenterX, ws.CircleCenterY}, ws.placed,
                              ws.random, text, run);
     outcome.completed = spiral.completed;
     outcome.CharCount = spiral.CharCount;
   } else {
-    outcome = RenderLineMosaic(ws.ResultBitmap, colorMap, inputs, ws.placed, ws.random, text, run);
+    outcome = RenderLineMosaic(ws.ResultBitmap, *colorMap, inputs, ws.placed, ws.random, text, run);
   }
   run.setStatus(ws.LanguageText[235] + "...");
   if (settings.colourEngine == ColourEngine::Blend) {
-    BlendWithColorMap(ws.ResultBitmap, colorMap);
+    BlendWithColorMap(ws.ResultBitmap, *colorMap);
   }
   EngineRun out;
   out.completed = outcome.completed;

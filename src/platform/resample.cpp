@@ -46,26 +46,32 @@ struct AxisWeights {
   int sourceEnd = 0;  // one past the last source sample the horizontal pass reads
 };
 
-// Lays out the float weights of the horizontal pass by output pairs; `exact` holds every
-// output's weights over [start, start + count), one output after the other.
-void pairFloatWeights(AxisWeights& aw, const std::vector<double>& exact) {
+// Lays out the float weights of the horizontal pass by output pairs; output i's weights
+// over [start, start + count) are exact[exactAt[i]] onwards.
+void pairFloatWeights(AxisWeights& aw, const std::vector<double>& exact,
+                      const std::vector<std::size_t>& exactAt) {
   const int outputs = static_cast<int>(aw.start.size());
-  std::vector<std::size_t> first(static_cast<std::size_t>(outputs) + 1, 0);
-  for (int i = 0; i < outputs; ++i) first[i + 1] = first[i] + static_cast<std::size_t>(aw.count[i]);
+  const std::size_t pairs = static_cast<std::size_t>(outputs + 1) / 2;
+  aw.pairStart.resize(pairs);
+  aw.pairCount.resize(pairs);
+  aw.pairOffset.resize(pairs);
+  std::size_t total = 0;
   for (int i = 0; i < outputs; i += 2) {
     const int second = std::min(i + 1, outputs - 1);  // an odd last output pairs with itself
     const int lo = std::min(aw.start[i], aw.start[second]);
     const int hi = std::max(aw.start[i] + aw.count[i], aw.start[second] + aw.count[second]);
-    aw.pairStart.push_back(lo);
-    aw.pairCount.push_back(hi - lo);
-    aw.pairOffset.push_back(static_cast<int>(aw.pairWeights.size()));
+    aw.pairStart[i / 2] = lo;
+    aw.pairCount[i / 2] = hi - lo;
+    aw.pairOffset[i / 2] = static_cast<int>(total);
     aw.sourceEnd = std::max(aw.sourceEnd, hi);
-    for (int j = lo; j < hi; ++j) {
-      for (const int o : {i, second}) {
-        const int k = j - aw.start[o];
-        aw.pairWeights.push_back(k >= 0 && k < aw.count[o] ? static_cast<float>(exact[first[o] + k]) : 0.0f);
-      }
-    }
+    total += 2 * static_cast<std::size_t>(hi - lo);
+  }
+  aw.pairWeights.assign(total, 0.0f);
+  for (int i = 0; i < outputs; ++i) {
+    // Each output's weights go to its own lane of its pair's taps, from its own start on.
+    float* lane = aw.pairWeights.data() + aw.pairOffset[i / 2] + (i & 1) +
+                  2 * static_cast<std::size_t>(aw.start[i] - aw.pairStart[i / 2]);
+    for (int k = 0; k < aw.count[i]; ++k) lane[2 * k] = static_cast<float>(exact[exactAt[i] + k]);
   }
 }
 
@@ -77,6 +83,7 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
   std::vector<int> first(dstSize);
   std::vector<int> taps(dstSize);
   std::vector<double> all;
+  all.reserve(static_cast<std::size_t>(dstSize) * static_cast<std::size_t>(2 * std::ceil(support) + 1));
   double maxWeight = 0, maxAbsSum = 0;
   for (int i = 0; i < dstSize; ++i) {
     const double center = (i + 0.5) * scale - 0.5;
@@ -119,8 +126,9 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
   aw.start.resize(dstSize);
   aw.count.resize(dstSize);
   aw.offset.resize(dstSize);
+  aw.weights.reserve(all.size() + static_cast<std::size_t>(dstSize));
+  std::vector<std::size_t> exactAt(static_cast<std::size_t>(dstSize));  // each output's first in `all`
   std::vector<int> q;
-  std::vector<double> exactKept;  // the exact weights of each output's window, in order
   std::size_t src = 0;
   for (int i = 0; i < dstSize; ++i) {
     const int n = taps[i];
@@ -134,7 +142,6 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
     }
     // Exact unit sum: a flat area keeps its value to the last bit.
     q[biggest] += one - total;
-    src += n;
     int lo = 0, hi = n;
     while (lo < hi - 1 && q[lo] == 0) ++lo;
     while (hi - 1 > lo && q[hi - 1] == 0) --hi;
@@ -143,9 +150,10 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
     aw.offset[i] = static_cast<int>(aw.weights.size());
     for (int k = lo; k < hi; ++k) aw.weights.push_back(static_cast<std::int16_t>(q[k]));
     if ((hi - lo) & 1) aw.weights.push_back(0);
-    exactKept.insert(exactKept.end(), exact + lo, exact + hi);
+    exactAt[static_cast<std::size_t>(i)] = src + static_cast<std::size_t>(lo);
+    src += static_cast<std::size_t>(n);
   }
-  pairFloatWeights(aw, exactKept);
+  pairFloatWeights(aw, all, exactAt);
   return aw;
 }
 
@@ -438,6 +446,10 @@ LanczosRows::LanczosRows(const Bitmap32& source, int newWidth, int newHeight)
           std::make_shared<const ResampleWeights>(source.width(), source.height(), newWidth,
                                                   newHeight),
           newWidth)) {}
+
+LanczosRows::LanczosRows(const LanczosRows& other)
+    : width_(other.width_), height_(other.height_),
+      impl_(std::make_unique<Impl>(other.impl_->source, other.impl_->weights, other.width_)) {}
 
 LanczosRows::~LanczosRows() = default;
 

@@ -29,8 +29,9 @@ class LanczosRows {
  public:
   // Both sizes must be at least 1.
   LanczosRows(const Bitmap32& source, int newWidth, int newHeight);
+  // A maker of the same rows with a ring of its own, sharing the weights: for another thread.
+  LanczosRows(const LanczosRows& other);
   ~LanczosRows();
-  LanczosRows(const LanczosRows&) = delete;
   LanczosRows& operator=(const LanczosRows&) = delete;
 
   int width() const { return width_; }
