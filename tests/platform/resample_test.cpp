@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -194,7 +195,8 @@ TEST(ResampleLanczosTest, DegenerateSizes) {
 }
 
 // Rows made one at a time must be the very rows of the whole raster, whatever order they
-// are read in: in order, backwards (every row evicts the ring) and a few scattered ones.
+// are read in: in order, backwards (every row evicts the ring) and a few scattered ones;
+// also by a copy made part-way, which shares the weights but not the ring.
 TEST(LanczosRowsTest, EveryRowEqualsTheWholeResampledRasterInAnyReadingOrder) {
   unsigned seed = 100;
   for (const Sizes& s : kRatios) {
@@ -207,10 +209,13 @@ TEST(LanczosRowsTest, EveryRowEqualsTheWholeResampledRasterInAnyReadingOrder) {
     for (int y = s.newH - 1; y >= 0; --y) order.push_back(y);
     for (int y = 0; y < s.newH; y += 7) order.push_back((y * 5) % s.newH);
     LanczosRows rows(source, s.newW, s.newH);
+    std::optional<LanczosRows> copy;
     std::vector<Color32> row(static_cast<std::size_t>(s.newW));
-    for (int y : order) {
-      rows.makeRow(y, row.data());
-      ASSERT_TRUE(std::equal(row.begin(), row.end(), whole.row(y))) << "row " << y;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i == order.size() / 4) copy.emplace(rows);
+      LanczosRows& maker = copy && i % 3 == 0 ? *copy : rows;
+      maker.makeRow(order[i], row.data());
+      ASSERT_TRUE(std::equal(row.begin(), row.end(), whole.row(order[i]))) << "row " << order[i];
     }
   }
 }
