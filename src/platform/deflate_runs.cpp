@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -361,7 +362,8 @@ void RunDeflater::flushBlock(bool final) {
   const auto& litLengths = code.litLengths;
   const auto& litCodes = code.litCodes;
 
-  // Header and tables: at most a few hundred bytes; every token at most 21 bits.
+  // Header and tables: at most a few hundred bytes; every token at most 21 bits; the token
+  // loop stores eight bytes where fewer may be kept.
   reserveOutput(1024 + static_cast<std::size_t>(b.count) * 3);
   putBits(final ? 1 : 0, 1);
   putBits(2, 2);  // dynamic Huffman codes
@@ -394,11 +396,38 @@ void RunDeflater::flushBlock(bool final) {
   std::uint64_t buffer = bitBuffer_;
   int filled = bitCount_;
   std::uint8_t* out = out_;
-  for (int i = 0; i < b.count; ++i) {
-    const std::uint16_t t = b.tokens[i];
-    buffer |= static_cast<std::uint64_t>(tokenBits[t]) << filled;
-    filled += tokenBitCount[t];
-    emitFullWord(buffer, filled, out);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Every whole byte goes out at once: eight bytes are stored and as many kept as are
+    // full, so the loop has no branch on the bit count. With at most 7 bits left at hand,
+    // two tokens (at most 42 bits) fit before the next store.
+    const auto take = [&](std::uint16_t t) {
+      buffer |= static_cast<std::uint64_t>(tokenBits[t]) << filled;
+      filled += tokenBitCount[t];
+    };
+    const auto emitWholeBytes = [&] {
+      std::memcpy(out, &buffer, 8);
+      out += filled >> 3;
+      buffer >>= filled & ~7;
+      filled &= 7;
+    };
+    emitWholeBytes();
+    int i = 0;
+    for (; i + 1 < b.count; i += 2) {
+      take(b.tokens[i]);
+      take(b.tokens[i + 1]);
+      emitWholeBytes();
+    }
+    if (i < b.count) {
+      take(b.tokens[i]);
+      emitWholeBytes();
+    }
+  } else {
+    for (int i = 0; i < b.count; ++i) {
+      const std::uint16_t t = b.tokens[i];
+      buffer |= static_cast<std::uint64_t>(tokenBits[t]) << filled;
+      filled += tokenBitCount[t];
+      emitFullWord(buffer, filled, out);
+    }
   }
   bitBuffer_ = buffer;
   bitCount_ = filled;
