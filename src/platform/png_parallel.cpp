@@ -13,6 +13,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "platform/cpu_features.h"
 #include "platform/deflate_runs.h"
 #include "platform/helper_thread.h"
 
@@ -48,22 +53,53 @@ struct Band {
   bool ok = false;
 };
 
+#if defined(__SSE2__)
+// Four pixels at a time, B G R A in memory to R G B; each store of 16 bytes leaves 4 that
+// the next one overwrites, and 4 past the last pixel.
+__attribute__((target("ssse3"))) void unpackRgbSsse3(const Color32* src, int count, unsigned char* dst) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  for (int x = 0; x < count; x += 4, dst += 12) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(four, order));
+  }
+}
+#endif
+
+// A row's pixels as PNG bytes, R G B (A); `dst` has room for 12 bytes more than the row.
+template <bool withAlpha>
+void unpackRow(const Color32* src, int width, unsigned char* dst) {
+  int x = 0;
+#if defined(__SSE2__)
+  if constexpr (!withAlpha) {
+    if (cpuHasSsse3()) {
+      x = width & ~3;
+      unpackRgbSsse3(src, x, dst);
+      dst += 3 * static_cast<std::size_t>(x);
+    }
+  }
+#endif
+  for (; x < width; ++x) {
+    const Color32 c = src[x];
+    *dst++ = redOf(c);
+    *dst++ = greenOf(c);
+    *dst++ = blueOf(c);
+    if constexpr (withAlpha) *dst++ = alphaOf(c);
+  }
+}
+
 // Filters one band of rows (Up) and deflates them as a piece of the image's one stream.
 void filterAndDeflate(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band) {
   const int width = bitmap.width();
   const int channels = withAlpha ? 4 : 3;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * channels;
   std::vector<unsigned char> current(rowBytes + 1);
-  std::vector<unsigned char> previous(rowBytes, 0);
-  std::vector<unsigned char> raw(rowBytes);
+  std::vector<unsigned char> previous(rowBytes + 12, 0);
+  std::vector<unsigned char> raw(rowBytes + 12);
   auto unpack = [&](int y, unsigned char* dst) {
-    const Color32* src = bitmap.row(y);
-    for (int x = 0; x < width; ++x) {
-      const Color32 c = src[x];
-      *dst++ = redOf(c);
-      *dst++ = greenOf(c);
-      *dst++ = blueOf(c);
-      if (withAlpha) *dst++ = alphaOf(c);
+    if (withAlpha) {
+      unpackRow<true>(bitmap.row(y), width, dst);
+    } else {
+      unpackRow<false>(bitmap.row(y), width, dst);
     }
   };
   if (band.firstRow > 0) unpack(band.firstRow - 1, previous.data());

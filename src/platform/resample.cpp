@@ -14,6 +14,7 @@
 #define RW_RESAMPLE_SSE2 1
 #endif
 
+#include "platform/cpu_features.h"
 #include "platform/helper_thread.h"
 
 namespace rw {
@@ -263,10 +264,7 @@ void horizontalPairsSse2(const float* source, Color32* d, int dstW, const AxisWe
 }
 
 void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
-  static const auto pairs = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") ? horizontalPairsAvx2 : horizontalPairsSse2;
-  }();
+  static const auto pairs = cpuHasAvx2() ? horizontalPairsAvx2 : horizontalPairsSse2;
   pairs(source, d, dstW, aw);
 }
 #else

@@ -22,11 +22,11 @@ class PngParallelTest : public test::HomeTest {};
 TEST_F(PngParallelTest, LargePicturesRoundTripExactly) {
   RandomGenerator random(5);
   struct Case {
-    bool alpha;
+    bool alpha;  // else opaque, written as RGB: a width that is no multiple of 4 too
     int width;
     int height;
   };
-  for (const Case c : {Case{true, 1201, 997}, Case{false, 1500, 700}, Case{false, 1000, 1001}}) {
+  for (const Case c : {Case{true, 1201, 997}, Case{false, 1500, 700}, Case{false, 1003, 1001}}) {
     Bitmap32 picture(c.width, c.height);
     for (int y = 0; y < c.height; ++y) {
       for (int x = 0; x < c.width; ++x) {
