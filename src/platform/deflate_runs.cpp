@@ -289,13 +289,21 @@ void RunDeflater::add(const std::uint8_t* data, std::size_t size) {
       const std::size_t most = std::min<std::size_t>(kMaxRun, static_cast<std::size_t>(end - p));
       std::size_t run = 0;
       const std::uint64_t pattern = previous * 0x0101010101010101ull;
-      while (run + 8 <= most) {
+      bool ended = false;  // the byte after the run found within a word
+      while (run + 8 <= most && !ended) {
         std::uint64_t word;
         std::memcpy(&word, p + run, 8);
-        if (word != pattern) break;
-        run += 8;
+        if (const std::uint64_t differs = word ^ pattern; differs != 0) {
+          // The equal bytes before the first that differs, in memory order.
+          run += static_cast<std::size_t>(std::endian::native == std::endian::little
+                                              ? std::countr_zero(differs)
+                                              : std::countl_zero(differs)) / 8;
+          ended = true;
+        } else {
+          run += 8;
+        }
       }
-      while (run < most && p[run] == previous) ++run;
+      while (!ended && run < most && p[run] == previous) ++run;
       if (run < kMinRun) {
         *t++ = *p;
         ++freq[*p++];
