@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bitmap32.h"
 #include "platform/signal_cleanup.h"
 #include "platform/utf.h"
 
@@ -92,19 +92,16 @@ std::vector<std::string_view> textLines(std::string_view text) {
   return lines;
 }
 
-MappedFile::MappedFile(const std::string& path, std::size_t largest) {
+WholeFile::WholeFile(const std::string& path, std::size_t largest) {
   Result<ReadableFile> in = openRegularFile(path);
   if (!in || in->size == 0 || in->size > largest) return;
   const std::size_t n = static_cast<std::size_t>(in->size);
-  void* p = ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(in->file.get()), 0);
-  if (p == MAP_FAILED) return;
-  data_ = static_cast<const char*>(p);
-  size_ = n;
+  // Present before the read: the copy into fresh pages would take a fault for each.
+  data_ = static_cast<char*>(allocatePresentRasterMemory(n));
+  size_ = std::fread(data_, 1, n, in->file.get());  // less if the file was cut short meanwhile
 }
 
-MappedFile::~MappedFile() {
-  if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
-}
+WholeFile::~WholeFile() { freeRasterMemory(data_, size_); }
 
 void removeIfLink(const std::string& path) {
   struct stat st;

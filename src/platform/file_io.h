@@ -70,22 +70,22 @@ Result<ReadableFile> openRegularFile(const std::string& path);
 // or when the system refuses.
 FilePtr reopenForReading(FILE* file);
 
-// A whole ordinary file mapped read-only: its pages come from the page cache without a copy
-// into fresh memory. Only for files this program replaces whole (by rename), never changes in
-// place: another program cutting a mapped file short would make its reader crash. Empty when
-// the file cannot be opened or mapped, or is larger than `largest`.
-class MappedFile {
+// A whole ordinary file read into memory at once, for parsing in place. (Read, not mapped:
+// on the virtual machines we measure on, a page of a file mapped into a process costs more
+// to reach than copying it, and a mapped file that another program cuts short crashes its
+// reader.) Empty when the file cannot be read or is larger than `largest`.
+class WholeFile {
  public:
-  MappedFile(const std::string& path, std::size_t largest);
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile();
+  WholeFile(const std::string& path, std::size_t largest);
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+  ~WholeFile();
   const char* data() const { return data_; }
   std::size_t size() const { return size_; }
-  bool empty() const { return data_ == nullptr; }
+  bool empty() const { return size_ == 0; }
 
  private:
-  const char* data_ = nullptr;
+  char* data_ = nullptr;
   std::size_t size_ = 0;
 };
 

@@ -232,6 +232,7 @@ struct TextRenderer::Impl {
     int descent = 0;
     int underlineOffset = 1;     // rows below the baseline where the underline starts
     int underlineThickness = 1;
+    std::unique_ptr<GlyphPixels> keptPixels;  // the kept glyphs' images; outlives them
     std::array<std::unique_ptr<Glyph>, 256> latin{};
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
     std::string cacheKey;       // of its file of glyphs kept between runs; empty: none
@@ -397,8 +398,11 @@ struct TextRenderer::Impl {
 
   void loadKept(SizedFont& sf) {
     CachedGlyphs kept = loadCachedGlyphs(sf.cacheKey, fontConfigurationStamp());
+    sf.keptPixels = std::move(kept.pixels);
     for (CachedGlyph& k : kept.glyphs) {
-      auto g = std::make_unique<Glyph>();
+      // Made with its image: moved into a made glyph's image, which allocates from the heap,
+      // it would be copied out of the shared block.
+      auto g = std::make_unique<Glyph>(Glyph{.mono = {}, .grey = std::move(k.grey)});
       if (k.face < 0) {
         g->face = sf.style->face;
         g->synthBold = sf.style->synthBold;
@@ -412,7 +416,6 @@ struct TextRenderer::Impl {
       g->advance = k.advance;
       g->index = k.index;
       g->hasGrey = k.hasGrey;
-      g->grey = std::move(k.grey);
       slotFor(sf, k.character) = std::move(g);
     }
   }

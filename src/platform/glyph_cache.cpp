@@ -36,7 +36,7 @@ void putString(std::string& out, const std::string& s) {
 // good when it runs out.
 class Reader {
  public:
-  explicit Reader(const MappedFile& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  explicit Reader(const WholeFile& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
   bool ok() const { return ok_; }
   bool atEnd() const { return p_ == end_; }
   std::uint32_t u32() {
@@ -77,10 +77,12 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
          " " + std::to_string(em);
 }
 
+GlyphPixels::GlyphPixels(std::size_t bytes)
+    : block(allocatePresentRasterMemory(bytes)), images(block.get(), bytes) {}
+
 CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp) {
   if (key.empty()) return {};
-  // Cache files are only ever replaced whole, so mapping them is safe.
-  const MappedFile file(cachePathFor(key), std::size_t{64} << 20);
+  const WholeFile file(cachePathFor(key), std::size_t{64} << 20);
   if (file.empty()) return {};
   Reader in(file);
   const char* magic = in.bytes(sizeof kMagic);
@@ -105,6 +107,7 @@ CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configu
   const std::uint32_t count = in.u32();
   if (!in.ok() || count > file.size()) return {};
   out.glyphs.reserve(count);
+  out.pixels = std::make_unique<GlyphPixels>(file.size());  // the images take less than the file
   for (std::uint32_t n = 0; n < count; ++n) {
     CachedGlyph g;
     g.character = in.u32();
@@ -112,23 +115,22 @@ CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configu
     g.index = in.u32();
     g.advance = in.i32();
     g.hasGrey = in.u32() != 0;
-    g.grey.left = in.i32();
-    g.grey.top = in.i32();
-    g.grey.width = in.i32();
-    g.grey.height = in.i32();
-    if (g.grey.width < 0 || g.grey.height < 0 || g.grey.width > kLargestSide ||
-        g.grey.height > kLargestSide || g.character > 0x10FFFF || g.face < -1 ||
+    GlyphImage grey{.left = in.i32(), .top = in.i32(), .width = in.i32(), .height = in.i32(),
+                    .coverage = std::pmr::vector<std::uint8_t>(&out.pixels->images)};
+    if (grey.width < 0 || grey.height < 0 || grey.width > kLargestSide ||
+        grey.height > kLargestSide || g.character > 0x10FFFF || g.face < -1 ||
         g.face >= static_cast<int>(faceCount)) {
       return {};
     }
-    const std::size_t size = static_cast<std::size_t>(g.grey.width) * g.grey.height;
+    const std::size_t size = static_cast<std::size_t>(grey.width) * grey.height;
     const char* coverage = in.bytes(size);
     if (!in.ok()) return {};
     const bool valid = g.face >= 0 ? usable[static_cast<std::size_t>(g.face)]
                                    : !dependsOnConfiguration(g) || sameConfiguration;
     if (!valid) continue;
-    g.grey.coverage.assign(coverage, coverage + size);
-    out.glyphs.push_back(std::move(g));
+    grey.coverage.assign(coverage, coverage + size);
+    // Made with its image, not assigned one: an assigned image would be copied to the heap.
+    out.glyphs.push_back(CachedGlyph{g.character, g.face, g.index, g.advance, g.hasGrey, std::move(grey)});
   }
   if (!in.ok() || !in.atEnd()) return {};
   return out;

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,16 @@ struct CachedGlyph {
   GlyphImage grey;
 };
 
+// The grey images of one file's glyphs, in one block whose pages are made present at once:
+// as thousands of small allocations in fresh memory they took a page fault each.
+struct GlyphPixels {
+  explicit GlyphPixels(std::size_t bytes);
+  std::unique_ptr<void, RasterMemoryFree> block;
+  std::pmr::monotonic_buffer_resource images;  // from `block`, then from the heap
+};
+
 struct CachedGlyphs {
+  std::unique_ptr<GlyphPixels> pixels;  // the images of `glyphs` when loaded; outlives them
   std::vector<CachedFace> faces;
   std::vector<CachedGlyph> glyphs;
 };
@@ -46,7 +57,7 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
 
 // The glyphs stored under `key` in the user's cache folder; none when there is no such file
 // or it is damaged. Borrowed and missing characters only when `configurationStamp` is the
-// one they were stored with (and not empty).
+// one they were stored with (and not empty). Whoever keeps the glyphs' images keeps `pixels`.
 CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp);
 // Replaces the file of `key`; borrowed and missing characters are left out when
 // `configurationStamp` is empty. Failures are ignored: the cache only saves time.

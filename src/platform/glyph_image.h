@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory_resource>
 #include <vector>
 
 #include "platform/bitmap32.h"
@@ -15,7 +16,8 @@ struct GlyphImage {
   int top = 0;   // rows of the bitmap above the baseline
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> coverage;  // 0..255, width * height
+  // 0..255, width * height. Images read from the glyph cache share one block of their file.
+  std::pmr::vector<std::uint8_t> coverage;
 };
 
 // Puts the image with its top-left at (x0, y0): every covered pixel becomes op(pixel, coverage).

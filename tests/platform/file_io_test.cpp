@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -140,17 +141,25 @@ TEST_F(ReadFileTest, ASecondStreamReadsTheSameFileFromItsOwnPosition) {
   EXPECT_FALSE(reopenForReading(memory.get()));
 }
 
-TEST_F(ReadFileTest, AMappedFileHoldsTheWholeFileUpToItsLimit) {
+TEST_F(ReadFileTest, AWholeFileHoldsTheFileUpToItsLimit) {
   const fs::path file = dir / "glyphs";
   ASSERT_TRUE(writeFileAtomically(file.string(), std::string("kept\0bytes", 11)));
-  const MappedFile mapped(file.string(), 11);
-  ASSERT_FALSE(mapped.empty());
-  EXPECT_EQ(std::string(mapped.data(), mapped.size()), std::string("kept\0bytes", 11));
-  EXPECT_TRUE(MappedFile(file.string(), 10).empty()) << "larger than allowed";
-  EXPECT_TRUE(MappedFile((dir / "missing").string(), 100).empty());
-  EXPECT_TRUE(MappedFile(dir.string(), 100).empty()) << "a folder";
+  const WholeFile whole(file.string(), 11);
+  ASSERT_FALSE(whole.empty());
+  EXPECT_EQ(std::string(whole.data(), whole.size()), std::string("kept\0bytes", 11));
+  EXPECT_TRUE(WholeFile(file.string(), 10).empty()) << "larger than allowed";
+  EXPECT_TRUE(WholeFile((dir / "missing").string(), 100).empty());
+  EXPECT_TRUE(WholeFile(dir.string(), 100).empty()) << "a folder";
   ASSERT_TRUE(writeFileAtomically((dir / "empty").string(), ""));
-  EXPECT_TRUE(MappedFile((dir / "empty").string(), 100).empty());
+  EXPECT_TRUE(WholeFile((dir / "empty").string(), 100).empty());
+
+  // Large enough to be held in large pages.
+  std::string large(3'000'001, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
+  ASSERT_TRUE(writeFileAtomically((dir / "large").string(), large));
+  const WholeFile read((dir / "large").string(), large.size());
+  ASSERT_EQ(read.size(), large.size());
+  EXPECT_EQ(std::memcmp(read.data(), large.data(), large.size()), 0);
 }
 
 TEST(JoinCrLfTest, EndsEveryLineWithCrLfInUtf8) {
