@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/bitmap32.h"
 #include "platform/signal_cleanup.h"
 #include "platform/utf.h"
 
@@ -92,16 +91,14 @@ std::vector<std::string_view> textLines(std::string_view text) {
   return lines;
 }
 
-WholeFile::WholeFile(const std::string& path, std::size_t largest) {
+bool readWholeFile(const std::string& path, std::size_t largest, std::vector<char>& into) {
+  into.clear();
   Result<ReadableFile> in = openRegularFile(path);
-  if (!in || in->size == 0 || in->size > largest) return;
-  const std::size_t n = static_cast<std::size_t>(in->size);
-  // Present before the read: the copy into fresh pages would take a fault for each.
-  data_ = static_cast<char*>(allocatePresentRasterMemory(n));
-  size_ = std::fread(data_, 1, n, in->file.get());  // less if the file was cut short meanwhile
+  if (!in || in->size == 0 || in->size > largest) return false;
+  into.resize(static_cast<std::size_t>(in->size));
+  into.resize(std::fread(into.data(), 1, into.size(), in->file.get()));  // less if cut short meanwhile
+  return !into.empty();
 }
-
-WholeFile::~WholeFile() { freeRasterMemory(data_, size_); }
 
 void removeIfLink(const std::string& path) {
   struct stat st;

@@ -70,24 +70,12 @@ Result<ReadableFile> openRegularFile(const std::string& path);
 // or when the system refuses.
 FilePtr reopenForReading(FILE* file);
 
-// A whole ordinary file read into memory at once, for parsing in place. (Read, not mapped:
-// on the virtual machines we measure on, a page of a file mapped into a process costs more
-// to reach than copying it, and a mapped file that another program cuts short crashes its
-// reader.) Empty when the file cannot be read or is larger than `largest`.
-class WholeFile {
- public:
-  WholeFile(const std::string& path, std::size_t largest);
-  WholeFile(const WholeFile&) = delete;
-  WholeFile& operator=(const WholeFile&) = delete;
-  ~WholeFile();
-  const char* data() const { return data_; }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-
- private:
-  char* data_ = nullptr;
-  std::size_t size_ = 0;
-};
+// A whole ordinary file read into `into`, whose memory a reader of one file after another
+// reuses: on the virtual machines we measure on, the first touch of each page a process gets
+// costs about 5 us, more than copying the page. (Read, not mapped: a mapped file's pages cost
+// the same, and a mapped file that another program cuts short crashes its reader.) False,
+// with `into` emptied, when the file cannot be read, is empty or holds more than `largest`.
+bool readWholeFile(const std::string& path, std::size_t largest, std::vector<char>& into);
 
 // The whole of a small ordinary file; nothing when it cannot be read or holds more than
 // `largest` bytes. (Without iostreams: their first use costs a run of ours most of a

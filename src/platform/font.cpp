@@ -232,12 +232,12 @@ struct TextRenderer::Impl {
     int descent = 0;
     int underlineOffset = 1;     // rows below the baseline where the underline starts
     int underlineThickness = 1;
-    std::unique_ptr<GlyphPixels> keptPixels;  // the kept glyphs' images; outlives them
     std::array<std::unique_ptr<Glyph>, 256> latin{};
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
     std::string cacheKey;       // of its file of glyphs kept between runs; empty: none
     bool cacheChanged = false;  // glyphs were made that the file lacks
   };
+  GlyphMemory keptMemory;  // the kept glyphs' images: declared first, it outlives them
   std::unordered_map<std::uint64_t, std::unique_ptr<SizedFont>> sized;
   // Antialiased text for one raster is painted here, from the glyph images above.
   std::unique_ptr<BlitWorker> background;
@@ -397,11 +397,10 @@ struct TextRenderer::Impl {
   }
 
   void loadKept(SizedFont& sf) {
-    CachedGlyphs kept = loadCachedGlyphs(sf.cacheKey, fontConfigurationStamp());
-    sf.keptPixels = std::move(kept.pixels);
+    CachedGlyphs kept = loadCachedGlyphs(sf.cacheKey, fontConfigurationStamp(), keptMemory);
     for (CachedGlyph& k : kept.glyphs) {
       // Made with its image: moved into a made glyph's image, which allocates from the heap,
-      // it would be copied out of the shared block.
+      // it would be copied out of the kept glyphs' memory.
       auto g = std::make_unique<Glyph>(Glyph{.mono = {}, .grey = std::move(k.grey)});
       if (k.face < 0) {
         g->face = sf.style->face;

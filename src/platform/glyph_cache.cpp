@@ -36,7 +36,7 @@ void putString(std::string& out, const std::string& s) {
 // good when it runs out.
 class Reader {
  public:
-  explicit Reader(const WholeFile& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  explicit Reader(const std::vector<char>& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
   bool ok() const { return ok_; }
   bool atEnd() const { return p_ == end_; }
   std::uint32_t u32() {
@@ -77,13 +77,25 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
          " " + std::to_string(em);
 }
 
-GlyphPixels::GlyphPixels(std::size_t bytes)
-    : block(allocatePresentRasterMemory(bytes)), images(block.get(), bytes) {}
+// Chunks start at the size of a large page: the images of a mosaic's sizes take a few.
+GlyphMemory::GlyphMemory() : images_(std::size_t{2} << 20, &pages_) {}
+GlyphMemory::~GlyphMemory() = default;
 
-CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp) {
+void* GlyphMemory::LargePages::do_allocate(std::size_t bytes, std::size_t) {
+  return allocateRasterMemory(bytes);  // aligned to a large page when large
+}
+void GlyphMemory::LargePages::do_deallocate(void* p, std::size_t bytes, std::size_t) {
+  freeRasterMemory(p, bytes);
+}
+bool GlyphMemory::LargePages::do_is_equal(const std::pmr::memory_resource& other) const noexcept {
+  return this == &other;
+}
+
+CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp,
+                              GlyphMemory& memory) {
   if (key.empty()) return {};
-  const WholeFile file(cachePathFor(key), std::size_t{64} << 20);
-  if (file.empty()) return {};
+  const std::vector<char>& file = memory.file();
+  if (!readWholeFile(cachePathFor(key), std::size_t{64} << 20, memory.file())) return {};
   Reader in(file);
   const char* magic = in.bytes(sizeof kMagic);
   if (!in.ok() || std::memcmp(magic, kMagic, sizeof kMagic) != 0 || in.string() != key) return {};
@@ -107,7 +119,6 @@ CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configu
   const std::uint32_t count = in.u32();
   if (!in.ok() || count > file.size()) return {};
   out.glyphs.reserve(count);
-  out.pixels = std::make_unique<GlyphPixels>(file.size());  // the images take less than the file
   for (std::uint32_t n = 0; n < count; ++n) {
     CachedGlyph g;
     g.character = in.u32();
@@ -116,7 +127,7 @@ CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configu
     g.advance = in.i32();
     g.hasGrey = in.u32() != 0;
     GlyphImage grey{.left = in.i32(), .top = in.i32(), .width = in.i32(), .height = in.i32(),
-                    .coverage = std::pmr::vector<std::uint8_t>(&out.pixels->images)};
+                    .coverage = std::pmr::vector<std::uint8_t>(memory.images())};
     if (grey.width < 0 || grey.height < 0 || grey.width > kLargestSide ||
         grey.height > kLargestSide || g.character > 0x10FFFF || g.face < -1 ||
         g.face >= static_cast<int>(faceCount)) {

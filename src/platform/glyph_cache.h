@@ -36,18 +36,35 @@ struct CachedGlyph {
   GlyphImage grey;
 };
 
-// The grey images of one file's glyphs, in one block whose pages are made present at once:
-// as thousands of small allocations in fresh memory they took a page fault each.
-struct GlyphPixels {
-  explicit GlyphPixels(std::size_t bytes);
-  std::unique_ptr<void, RasterMemoryFree> block;
-  std::pmr::monotonic_buffer_resource images;  // from `block`, then from the heap
-};
-
 struct CachedGlyphs {
-  std::unique_ptr<GlyphPixels> pixels;  // the images of `glyphs` when loaded; outlives them
   std::vector<CachedFace> faces;
   std::vector<CachedGlyph> glyphs;
+};
+
+// What loading glyph files one after another takes: the file read last, whose memory the
+// next reuses, and the grey images of every glyph loaded, in large pages. On the virtual
+// machines we measure on, the first touch of each small page a process gets costs about 5 us
+// even when made present beforehand: the two dozen sizes a mosaic loads took 1,300 of them.
+class GlyphMemory {
+ public:
+  GlyphMemory();
+  ~GlyphMemory();
+  GlyphMemory(const GlyphMemory&) = delete;
+  GlyphMemory& operator=(const GlyphMemory&) = delete;
+
+  std::vector<char>& file() { return file_; }
+  // Images from here stay as long as this does; memory returned to it is not reused.
+  std::pmr::memory_resource* images() { return &images_; }
+
+ private:
+  class LargePages : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override;
+  };
+  std::vector<char> file_;
+  LargePages pages_;
+  std::pmr::monotonic_buffer_resource images_;
 };
 
 // The key of a face file (at `faceIndex`) with this synthesis at `em` pixels; empty when
@@ -57,8 +74,10 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
 
 // The glyphs stored under `key` in the user's cache folder; none when there is no such file
 // or it is damaged. Borrowed and missing characters only when `configurationStamp` is the
-// one they were stored with (and not empty). Whoever keeps the glyphs' images keeps `pixels`.
-CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp);
+// one they were stored with (and not empty). The images come from `memory`, which must
+// outlive them.
+CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp,
+                              GlyphMemory& memory);
 // Replaces the file of `key`; borrowed and missing characters are left out when
 // `configurationStamp` is empty. Failures are ignored: the cache only saves time.
 void saveCachedGlyphs(const std::string& key, const std::string& configurationStamp,

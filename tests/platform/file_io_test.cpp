@@ -141,25 +141,38 @@ TEST_F(ReadFileTest, ASecondStreamReadsTheSameFileFromItsOwnPosition) {
   EXPECT_FALSE(reopenForReading(memory.get()));
 }
 
-TEST_F(ReadFileTest, AWholeFileHoldsTheFileUpToItsLimit) {
+TEST_F(ReadFileTest, AWholeFileIsReadUpToItsLimitIntoTheBufferGiven) {
   const fs::path file = dir / "glyphs";
   ASSERT_TRUE(writeFileAtomically(file.string(), std::string("kept\0bytes", 11)));
-  const WholeFile whole(file.string(), 11);
-  ASSERT_FALSE(whole.empty());
-  EXPECT_EQ(std::string(whole.data(), whole.size()), std::string("kept\0bytes", 11));
-  EXPECT_TRUE(WholeFile(file.string(), 10).empty()) << "larger than allowed";
-  EXPECT_TRUE(WholeFile((dir / "missing").string(), 100).empty());
-  EXPECT_TRUE(WholeFile(dir.string(), 100).empty()) << "a folder";
+  std::vector<char> buffer;
+  ASSERT_TRUE(readWholeFile(file.string(), 11, buffer));
+  EXPECT_EQ(std::string(buffer.data(), buffer.size()), std::string("kept\0bytes", 11));
+  const struct {
+    const char* why;
+    fs::path path;
+    std::size_t largest;
+  } refused[] = {
+      {"larger than allowed", file, 10},
+      {"missing", dir / "missing", 100},
+      {"a folder", dir, 100},
+      {"empty", dir / "empty", 100},
+  };
   ASSERT_TRUE(writeFileAtomically((dir / "empty").string(), ""));
-  EXPECT_TRUE(WholeFile((dir / "empty").string(), 100).empty());
+  for (const auto& r : refused) {
+    buffer.assign(3, 'x');
+    EXPECT_FALSE(readWholeFile(r.path.string(), r.largest, buffer)) << r.why;
+    EXPECT_TRUE(buffer.empty()) << r.why << ": nothing of another file is left";
+  }
 
-  // Large enough to be held in large pages.
+  // A large file into the buffer a small one left, then the small one again.
   std::string large(3'000'001, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
   ASSERT_TRUE(writeFileAtomically((dir / "large").string(), large));
-  const WholeFile read((dir / "large").string(), large.size());
-  ASSERT_EQ(read.size(), large.size());
-  EXPECT_EQ(std::memcmp(read.data(), large.data(), large.size()), 0);
+  ASSERT_TRUE(readWholeFile((dir / "large").string(), large.size(), buffer));
+  ASSERT_EQ(buffer.size(), large.size());
+  EXPECT_EQ(std::memcmp(buffer.data(), large.data(), large.size()), 0);
+  ASSERT_TRUE(readWholeFile(file.string(), 11, buffer));
+  EXPECT_EQ(std::string(buffer.data(), buffer.size()), std::string("kept\0bytes", 11));
 }
 
 TEST(JoinCrLfTest, EndsEveryLineWithCrLfInUtf8) {

@@ -88,13 +88,14 @@ TEST_F(GlyphCacheTest, KeptGlyphsDrawExactlyAsFreshOnesAndDamagedFilesAreIgnored
     const std::string key = bytes.substr(12, u32At(8));
     const std::string stamp = bytes.substr(16 + key.size(), u32At(12 + key.size()));
     ASSERT_FALSE(stamp.empty());
-    CachedGlyphs kept = loadCachedGlyphs(key, stamp);
+    GlyphMemory memory;
+    CachedGlyphs kept = loadCachedGlyphs(key, stamp, memory);
     const auto borrowed = [](const CachedGlyphs& k) {
       return std::count_if(k.glyphs.begin(), k.glyphs.end(),
                            [](const CachedGlyph& g) { return g.character == U'\u4e2d' && g.face >= 0; });
     };
     EXPECT_EQ(borrowed(kept), 1);
-    const CachedGlyphs elsewhere = loadCachedGlyphs(key, "another configuration");
+    const CachedGlyphs elsewhere = loadCachedGlyphs(key, "another configuration", memory);
     EXPECT_EQ(borrowed(elsewhere), 0);
     EXPECT_EQ(elsewhere.glyphs.size() + 1, kept.glyphs.size());
     for (CachedGlyph& g : kept.glyphs) {
