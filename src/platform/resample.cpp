@@ -237,12 +237,15 @@ __attribute__((target("avx2"))) void horizontalPairsAvx2(const float* source, Co
   const int pairs = static_cast<int>(aw.pairStart.size());
   for (int p = 0; p < pairs; ++p) {
     const float* px = source + 8 * static_cast<std::size_t>(aw.pairStart[p]);
-    const double* w = reinterpret_cast<const double*>(aw.pairWeights.data() + aw.pairOffset[p]);
+    const float* w = aw.pairWeights.data() + aw.pairOffset[p];
     const int n = aw.pairCount[p];
     __m256 acc = _mm256_setzero_ps();
 #pragma GCC unroll 4
-    for (int k = 0; k < n; ++k, px += 8)
-      acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(px), _mm256_castpd_ps(_mm256_broadcast_sd(w + k))));
+    for (int k = 0; k < n; ++k, px += 8) {
+      const __m256 pair = _mm256_castsi256_ps(
+          _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * k))));
+      acc = _mm256_add_ps(acc, _mm256_mul_ps(_mm256_loadu_ps(px), pair));
+    }
     storePair(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1), d + 2 * p, 2 * p + 1 < dstW);
   }
 }
@@ -251,11 +254,12 @@ void horizontalPairsSse2(const float* source, Color32* d, int dstW, const AxisWe
   const int pairs = static_cast<int>(aw.pairStart.size());
   for (int p = 0; p < pairs; ++p) {
     const float* px = source + 8 * static_cast<std::size_t>(aw.pairStart[p]);
-    const double* w = reinterpret_cast<const double*>(aw.pairWeights.data() + aw.pairOffset[p]);
+    const float* w = aw.pairWeights.data() + aw.pairOffset[p];
     const int n = aw.pairCount[p];
     __m128 bg = _mm_setzero_ps(), ra = _mm_setzero_ps();  // B0 B1 G0 G1, R0 R1 A0 A1
     for (int k = 0; k < n; ++k, px += 8) {
-      const __m128 pair = _mm_castpd_ps(_mm_load1_pd(w + k));
+      const __m128 pair = _mm_castsi128_ps(_mm_shuffle_epi32(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(w + 2 * k)), _MM_SHUFFLE(1, 0, 1, 0)));
       bg = _mm_add_ps(bg, _mm_mul_ps(_mm_loadu_ps(px), pair));
       ra = _mm_add_ps(ra, _mm_mul_ps(_mm_loadu_ps(px + 4), pair));
     }
