@@ -60,8 +60,10 @@ TEST(ColorMap, RowsMadeOnDemandEqualTheWholeCorrectedEnlargement) {
   }
 }
 
-// Rows made ahead on another thread, rows outside that plan made by the reader meanwhile,
-// and a map dropped while its thread is still at work.
+// Rows made ahead on another thread, or by the reader, which makes the plan's next chunk
+// itself rather than wait; rows outside that plan made by the reader meanwhile; read top
+// down, and bottom up (the reader then makes chunks far ahead of the row it needs); and a
+// map dropped while its thread is still at work.
 TEST(ColorMap, RowsMadeAheadEqualTheWholeCorrectedEnlargement) {
   const Bitmap32 picture = mapTestPicture(150, 90);
   Panel panel;
@@ -70,10 +72,12 @@ TEST(ColorMap, RowsMadeAheadEqualTheWholeCorrectedEnlargement) {
   std::vector<int> plan;
   for (int y = 3; y < 420; y += 5) plan.push_back(y);
   plan.push_back(5000);  // rows outside the map are left out of the plan
-  {
+  for (const bool bottomUp : {false, true}) {
+    SCOPED_TRACE(bottomUp ? "bottom up" : "top down");
     ColorMap map(picture, 700, 420, PreProcessPixels(panel));
     map.makeAhead(plan);
-    for (int y = 0; y < 420; ++y) {
+    for (int i = 0; i < 420; ++i) {
+      const int y = bottomUp ? 419 - i : i;
       ASSERT_TRUE(std::equal(map.row(y), map.row(y) + 700, expected.row(y))) << "row " << y;
     }
   }
