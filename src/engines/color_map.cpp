@@ -27,8 +27,7 @@ struct ColorMap::Maker {
       : width(width),
         work(picture.pixelCount() + static_cast<std::size_t>(width) * static_cast<std::size_t>(height)),
         readerRows(picture, width, height), correct(std::move(correct)),
-        slabRow(static_cast<std::size_t>(height), -1), made(static_cast<std::size_t>(height)),
-        planned(static_cast<std::size_t>(height), false) {}
+        slabRow(static_cast<std::size_t>(height), -1), made(static_cast<std::size_t>(height)) {}
 
   ~Maker() {
     stop.store(true);
@@ -61,10 +60,7 @@ struct ColorMap::Maker {
     } catch (const std::bad_alloc&) {
       return;  // the reader makes every row itself
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      slabRow[static_cast<std::size_t>(rows[i])] = static_cast<int>(i);
-      planned[static_cast<std::size_t>(rows[i])] = true;
-    }
+    for (std::size_t i = 0; i < rows.size(); ++i) slabRow[static_cast<std::size_t>(rows[i])] = static_cast<int>(i);
     planRows = std::move(rows);
   }
 
@@ -100,9 +96,10 @@ struct ColorMap::Maker {
   LanczosRows readerRows;
   PixelCorrection correct;
   std::unique_ptr<Color32, RasterMemoryFree> slab;
-  std::vector<int> slabRow;  // each row's place in the slab, -1 for rows made on their own
+  // Each planned row's place in the slab, -1 for rows made on their own; fixed before the
+  // thread ahead starts.
+  std::vector<int> slabRow;
   std::vector<std::unique_ptr<Color32[]>> made;
-  std::vector<bool> planned;  // fixed before the thread ahead starts
   std::vector<int> planRows;  // ascending
   std::atomic<std::size_t> nextChunk{0};
   HelperThread ahead;
@@ -141,7 +138,7 @@ void ColorMap::makeAhead(std::vector<int> rows) {
 
 const Color32* ColorMap::rowNotYetMade(int y) const {
   std::atomic<const Color32*>& slot = rows_[static_cast<std::size_t>(y)];
-  if (maker_->planned[static_cast<std::size_t>(y)]) {
+  if (maker_->slabRow[static_cast<std::size_t>(y)] >= 0) {
     // Rather than wait for the thread ahead, make the next chunk of the plan here; wait
     // only when the row's chunk is the one being made.
     for (unsigned seen = maker_->progress.load(std::memory_order_acquire);;) {

@@ -404,38 +404,29 @@ void RunDeflater::flushBlock(bool final) {
   std::uint64_t buffer = bitBuffer_;
   int filled = bitCount_;
   std::uint8_t* out = out_;
-  if constexpr (std::endian::native == std::endian::little) {
-    // Every whole byte goes out at once: eight bytes are stored and as many kept as are
-    // full, so the loop has no branch on the bit count. With at most 7 bits left at hand,
-    // two tokens (at most 42 bits) fit before the next store.
-    const auto take = [&](std::uint16_t t) {
-      buffer |= static_cast<std::uint64_t>(tokenBits[t]) << filled;
-      filled += tokenBitCount[t];
-    };
-    const auto emitWholeBytes = [&] {
-      std::memcpy(out, &buffer, 8);
-      out += filled >> 3;
-      buffer >>= filled & ~7;
-      filled &= 7;
-    };
+  // Every whole byte goes out at once: eight bytes are stored and as many kept as are full,
+  // so the loop has no branch on the bit count. With at most 7 bits left at hand, two tokens
+  // (at most 42 bits) fit before the next store.
+  const auto take = [&](std::uint16_t t) {
+    buffer |= static_cast<std::uint64_t>(tokenBits[t]) << filled;
+    filled += tokenBitCount[t];
+  };
+  const auto emitWholeBytes = [&] {
+    for (int k = 0; k < 8; ++k) out[k] = static_cast<std::uint8_t>(buffer >> (8 * k));  // one store
+    out += filled >> 3;
+    buffer >>= filled & ~7;
+    filled &= 7;
+  };
+  emitWholeBytes();
+  int i = 0;
+  for (; i + 1 < b.count; i += 2) {
+    take(b.tokens[i]);
+    take(b.tokens[i + 1]);
     emitWholeBytes();
-    int i = 0;
-    for (; i + 1 < b.count; i += 2) {
-      take(b.tokens[i]);
-      take(b.tokens[i + 1]);
-      emitWholeBytes();
-    }
-    if (i < b.count) {
-      take(b.tokens[i]);
-      emitWholeBytes();
-    }
-  } else {
-    for (int i = 0; i < b.count; ++i) {
-      const std::uint16_t t = b.tokens[i];
-      buffer |= static_cast<std::uint64_t>(tokenBits[t]) << filled;
-      filled += tokenBitCount[t];
-      emitFullWord(buffer, filled, out);
-    }
+  }
+  if (i < b.count) {
+    take(b.tokens[i]);
+    emitWholeBytes();
   }
   bitBuffer_ = buffer;
   bitCount_ = filled;

@@ -73,14 +73,6 @@ FilePtr reopenForReading(FILE* file) {
   return stream;
 }
 
-std::optional<std::string> readSmallFile(const std::string& path, std::uint64_t largest) {
-  Result<ReadableFile> in = openRegularFile(path);
-  if (!in || in->size > largest) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(in->size), '\0');
-  if (std::fread(bytes.data(), 1, bytes.size(), in->file.get()) != bytes.size()) return std::nullopt;
-  return bytes;
-}
-
 std::vector<std::string_view> textLines(std::string_view text) {
   std::vector<std::string_view> lines;
   for (std::size_t start = 0; start < text.size();) {
@@ -91,12 +83,12 @@ std::vector<std::string_view> textLines(std::string_view text) {
   return lines;
 }
 
-bool readWholeFile(const std::string& path, std::size_t largest, std::vector<char>& into) {
+bool readWholeFile(const std::string& path, std::uint64_t largest, std::string& into) {
   into.clear();
   Result<ReadableFile> in = openRegularFile(path);
   if (!in || in->size == 0 || in->size > largest) return false;
   into.resize(static_cast<std::size_t>(in->size));
-  into.resize(std::fread(into.data(), 1, into.size(), in->file.get()));  // less if cut short meanwhile
+  if (std::fread(into.data(), 1, into.size(), in->file.get()) != into.size()) into.clear();
   return !into.empty();
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,14 +72,11 @@ FilePtr reopenForReading(FILE* file);
 // A whole ordinary file read into `into`, whose memory a reader of one file after another
 // reuses: on the virtual machines we measure on, the first touch of each page a process gets
 // costs about 5 us, more than copying the page. (Read, not mapped: a mapped file's pages cost
-// the same, and a mapped file that another program cuts short crashes its reader.) False,
-// with `into` emptied, when the file cannot be read, is empty or holds more than `largest`.
-bool readWholeFile(const std::string& path, std::size_t largest, std::vector<char>& into);
-
-// The whole of a small ordinary file; nothing when it cannot be read or holds more than
-// `largest` bytes. (Without iostreams: their first use costs a run of ours most of a
-// millisecond to set up locales.)
-std::optional<std::string> readSmallFile(const std::string& path, std::uint64_t largest);
+// the same, and a mapped file that another program cuts short crashes its reader. Without
+// iostreams: their first use costs a run of ours most of a millisecond to set up locales.)
+// False, with `into` emptied, when the file cannot be read whole, is empty or holds more
+// than `largest` bytes.
+bool readWholeFile(const std::string& path, std::uint64_t largest, std::string& into);
 // The lines of a text read whole, without their '\n'; a last '\n' ends a line, it does not
 // begin an empty one.
 std::vector<std::string_view> textLines(std::string_view text);

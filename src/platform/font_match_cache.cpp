@@ -63,7 +63,8 @@ FontMatchCache& FontMatchCache::user() {
 
 void FontMatchCache::load() {
   loaded_ = true;
-  const std::string text = readSmallFile(path_, kLargestFile).value_or("");
+  std::string text;
+  readWholeFile(path_, kLargestFile, text);  // nothing when there is no cache yet
   const std::vector<std::string_view> lines = textLines(text);
   if (lines.size() < 2 || lines[0] != kHeader || lines[1] != currentSetting()) return;
   std::vector<std::string> watched;

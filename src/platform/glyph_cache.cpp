@@ -36,7 +36,7 @@ void putString(std::string& out, const std::string& s) {
 // good when it runs out.
 class Reader {
  public:
-  explicit Reader(const std::vector<char>& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
+  explicit Reader(const std::string& bytes) : p_(bytes.data()), end_(bytes.data() + bytes.size()) {}
   bool ok() const { return ok_; }
   bool atEnd() const { return p_ == end_; }
   std::uint32_t u32() {
@@ -94,7 +94,7 @@ bool GlyphMemory::LargePages::do_is_equal(const std::pmr::memory_resource& other
 CachedGlyphs loadCachedGlyphs(const std::string& key, const std::string& configurationStamp,
                               GlyphMemory& memory) {
   if (key.empty()) return {};
-  const std::vector<char>& file = memory.file();
+  const std::string& file = memory.file();
   if (!readWholeFile(cachePathFor(key), std::size_t{64} << 20, memory.file())) return {};
   Reader in(file);
   const char* magic = in.bytes(sizeof kMagic);

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <memory_resource>
 #include <string>
 #include <vector>
@@ -52,7 +51,7 @@ class GlyphMemory {
   GlyphMemory(const GlyphMemory&) = delete;
   GlyphMemory& operator=(const GlyphMemory&) = delete;
 
-  std::vector<char>& file() { return file_; }
+  std::string& file() { return file_; }
   // Images from here stay as long as this does; memory returned to it is not reused.
   std::pmr::memory_resource* images() { return &images_; }
 
@@ -62,7 +61,7 @@ class GlyphMemory {
     void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override;
   };
-  std::vector<char> file_;
+  std::string file_;
   LargePages pages_;
   std::pmr::monotonic_buffer_resource images_;
 };

@@ -16,7 +16,8 @@ struct GlyphImage {
   int top = 0;   // rows of the bitmap above the baseline
   int width = 0;
   int height = 0;
-  // 0..255, width * height. Images read from the glyph cache share one block of their file.
+  // 0..255, width * height. Images read from the glyph cache come from the renderer's store
+  // of kept glyphs (see GlyphMemory).
   std::pmr::vector<std::uint8_t> coverage;
 };
 

@@ -61,8 +61,8 @@ std::string xdgUserDir(const std::string& kind) {
   const std::string home = userHome();
   std::string configHome = portableRoot().empty() ? env("XDG_CONFIG_HOME") : std::string();
   if (configHome.empty() || configHome[0] != '/') configHome = home + "/.config";
-  const std::string dirs =
-      readSmallFile(configHome + "/user-dirs.dirs", kLargestUserDirsFile).value_or("");
+  std::string dirs;
+  readWholeFile(configHome + "/user-dirs.dirs", kLargestUserDirsFile, dirs);  // none: defaults
   const std::string key = "XDG_" + kind + "_DIR=";
   for (const std::string_view line : textLines(dirs)) {
     if (!line.starts_with(key)) continue;

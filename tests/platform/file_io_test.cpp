@@ -144,7 +144,7 @@ TEST_F(ReadFileTest, ASecondStreamReadsTheSameFileFromItsOwnPosition) {
 TEST_F(ReadFileTest, AWholeFileIsReadUpToItsLimitIntoTheBufferGiven) {
   const fs::path file = dir / "glyphs";
   ASSERT_TRUE(writeFileAtomically(file.string(), std::string("kept\0bytes", 11)));
-  std::vector<char> buffer;
+  std::string buffer;
   ASSERT_TRUE(readWholeFile(file.string(), 11, buffer));
   EXPECT_EQ(std::string(buffer.data(), buffer.size()), std::string("kept\0bytes", 11));
   const struct {
