@@ -4,7 +4,9 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include "platform/cpu_features.h"
 #endif
 
 namespace rw {
@@ -50,6 +52,53 @@ void paintOpaqueRow(Color32* row, const std::uint8_t* cov, int count, Color32 co
     if (cov[i] != 0) row[i] = blendOver(row[i], color, cov[i], row[i] & 0xFF000000u);
   }
 }
+
+__attribute__((target("avx2"))) inline __m256i divide255Rounded(__m256i v) {
+  const __m256i t = _mm256_add_epi16(v, _mm256_set1_epi16(127));
+  return _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_add_epi16(t, _mm256_set1_epi16(1)), _mm256_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx2"))) inline __m256i blendFour(__m256i dst, __m256i color,
+                                                         __m256i weight) {
+  const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), weight);
+  return divide255Rounded(
+      _mm256_add_epi16(_mm256_mullo_epi16(color, weight), _mm256_mullo_epi16(dst, inverse)));
+}
+
+// The same row eight pixels at a time. Runs of full coverage, the inside of most strokes,
+// take the colour straight away: blending with weight 255 gives exactly the colour.
+__attribute__((target("avx2"))) void paintOpaqueRowAvx2(Color32* row, const std::uint8_t* cov,
+                                                        int count, Color32 color) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i colorWide = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(color)), zero);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i colorOnly = _mm256_set1_epi32(static_cast<int>(color & 0x00FFFFFFu));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, cov + i, 8);
+    if (eight == 0) continue;
+    __m256i* at = reinterpret_cast<__m256i*>(row + i);
+    const __m256i dst = _mm256_loadu_si256(at);
+    if (eight == ~std::uint64_t{0}) {
+      _mm256_storeu_si256(at, _mm256_or_si256(colorOnly, _mm256_and_si256(alphaMask, dst)));
+      continue;
+    }
+    __m128i w = _mm_cvtsi64_si128(static_cast<long long>(eight));
+    w = _mm_unpacklo_epi8(w, w);
+    // Each coverage byte in its pixel's four bytes: pixels 0-3 in the low half, 4-7 high.
+    const __m256i weights = _mm256_set_m128i(_mm_unpackhi_epi16(w, w), _mm_unpacklo_epi16(w, w));
+    const __m256i low = blendFour(_mm256_unpacklo_epi8(dst, zero), colorWide,
+                                  _mm256_unpacklo_epi8(weights, zero));
+    const __m256i high = blendFour(_mm256_unpackhi_epi8(dst, zero), colorWide,
+                                   _mm256_unpackhi_epi8(weights, zero));
+    const __m256i blended = _mm256_packus_epi16(low, high);
+    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_andnot_si256(alphaMask, blended),
+                                            _mm256_and_si256(alphaMask, dst)));
+  }
+  paintOpaqueRow(row + i, cov + i, count - i, color);
+}
 #endif
 
 }  // namespace
@@ -62,9 +111,10 @@ void paintCoverage(Bitmap32& target, const GlyphImage& img, int x0, int y0, Colo
     const int cEnd = std::min(img.width, target.width() - x0);
     const int rStart = std::max(0, -y0);
     const int rEnd = std::min(img.height, target.height() - y0);
+    static const auto paintRow = cpuHasAvx2() ? paintOpaqueRowAvx2 : paintOpaqueRow;
     for (int r = rStart; r < rEnd && cStart < cEnd; ++r) {
       const std::uint8_t* cov = img.coverage.data() + static_cast<std::size_t>(r) * img.width;
-      paintOpaqueRow(target.row(y0 + r) + x0 + cStart, cov + cStart, cEnd - cStart, color);
+      paintRow(target.row(y0 + r) + x0 + cStart, cov + cStart, cEnd - cStart, color);
     }
     return;
   }

@@ -45,7 +45,53 @@ struct AxisWeights {
   std::vector<int> pairStart, pairCount, pairOffset;
   std::vector<float> pairWeights;
   int sourceEnd = 0;  // one past the last source sample the horizontal pass reads
+  // An enlargement by a whole number, period = the factor, repeats the same float weights
+  // for every period-th output, one source sample further on, everywhere but near the
+  // edges: outputs [phaseFirst, phaseEnd). Phase p (output phaseFirst + p + k * period)
+  // has phaseCount[p] weights from phaseOffset[p] on and starts at sample
+  // phaseStart[p] + k. period is 0 when there is no such run.
+  int period = 0;
+  int phaseFirst = 0, phaseEnd = 0;
+  std::vector<int> phaseStart, phaseCount, phaseOffset;
+  std::vector<float> phaseWeights;
+
+  // Output i's float weights, one every second float, over [start[i], start[i] + count[i]).
+  const float* floatWeights(int i) const {
+    return pairWeights.data() + pairOffset[i / 2] + (i & 1) + 2 * (start[i] - pairStart[i / 2]);
+  }
 };
+
+// Finds the run of repeating weights of an enlargement by a whole number (see period).
+void findPhases(AxisWeights& aw, int srcSize) {
+  const int outputs = static_cast<int>(aw.start.size());
+  if (srcSize <= 0 || outputs % srcSize != 0 || outputs / srcSize < 2) return;
+  const int period = outputs / srcSize;
+  // Whether output i + period repeats output i one sample further on.
+  const auto repeats = [&aw](int i, int j) {
+    if (aw.start[j] != aw.start[i] + 1 || aw.count[j] != aw.count[i]) return false;
+    const float* a = aw.floatWeights(i);
+    const float* b = aw.floatWeights(j);
+    for (int k = 0; k < aw.count[i]; ++k) {
+      if (std::memcmp(a + 2 * k, b + 2 * k, sizeof(float)) != 0) return false;
+    }
+    return true;
+  };
+  int lo = outputs / 2, hi = lo;  // outputs i in [lo, hi) repeat in i + period
+  while (lo > 0 && repeats(lo - 1, lo - 1 + period)) --lo;
+  while (hi + period < outputs && repeats(hi, hi + period)) ++hi;
+  if (hi - lo < 8 * period) return;  // too short a run to be worth its own loop
+  aw.period = period;
+  aw.phaseFirst = lo;
+  aw.phaseEnd = hi + period;
+  for (int p = 0; p < period; ++p) {
+    const int i = lo + p;
+    aw.phaseStart.push_back(aw.start[i]);
+    aw.phaseCount.push_back(aw.count[i]);
+    aw.phaseOffset.push_back(static_cast<int>(aw.phaseWeights.size()));
+    const float* w = aw.floatWeights(i);
+    for (int k = 0; k < aw.count[i]; ++k) aw.phaseWeights.push_back(w[2 * k]);
+  }
+}
 
 // Lays out the float weights of the horizontal pass by output pairs; output i's weights
 // over [start, start + count) are exact[exactAt[i]] onwards.
@@ -155,6 +201,7 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
     src += static_cast<std::size_t>(n);
   }
   pairFloatWeights(aw, all, exactAt);
+  findPhases(aw, srcSize);
   return aw;
 }
 
@@ -208,9 +255,56 @@ class SpreadRow {
     return values_.data();
   }
 
+  // The row in four planes of floats, B, G, R and A, `stride` apart: for the phase loops,
+  // which read eight neighbouring samples of one channel at once.
+  const float* planes(const Color32* s, int n, std::size_t& stride);
+
  private:
   std::vector<float> values_;
 };
+
+#if RW_RESAMPLE_SSE2
+__attribute__((target("avx2"))) void spreadPlanesAvx2(const Color32* s, int n, float* out,
+                                                      std::size_t stride) {
+  const __m256i low = _mm256_set1_epi32(255);
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    _mm256_storeu_ps(out + i, _mm256_cvtepi32_ps(_mm256_and_si256(v, low)));
+    _mm256_storeu_ps(out + stride + i, _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), low)));
+    _mm256_storeu_ps(out + 2 * stride + i, _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), low)));
+    _mm256_storeu_ps(out + 3 * stride + i, _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 24)));
+  }
+  for (; i < n; ++i) {
+    for (int ch = 0; ch < 4; ++ch) out[ch * stride + i] = static_cast<float>((s[i] >> (8 * ch)) & 255);
+  }
+}
+
+// Only the phase loops read planes, and they run where the processor has AVX2.
+const float* SpreadRow::planes(const Color32* s, int n, std::size_t& stride) {
+  stride = static_cast<std::size_t>(n);
+  if (values_.size() < 4 * stride) values_.resize(4 * stride);
+  spreadPlanesAvx2(s, n, values_.data(), stride);
+  return values_.data();
+}
+
+// Output i of the horizontal pass from the planes, summed in the same order as every other
+// form of the pass, so that it gives the very same pixel.
+Color32 horizontalPixel(const float* planes, std::size_t stride, int i, const AxisWeights& aw) {
+  const float* w = aw.floatWeights(i);
+  Color32 out = 0;
+  for (int ch = 0; ch < 4; ++ch) {
+    const float* sample = planes + ch * stride + aw.start[i];
+    float acc = 0.0f;
+    for (int k = 0; k < aw.count[i]; ++k) acc += sample[k] * w[2 * k];
+    // Half up, as the vector forms: truncating towards zero is right for the values that
+    // are not clamped to 0.
+    const int v = std::clamp(static_cast<int>(acc + 0.5f), 0, 255);
+    out |= static_cast<Color32>(v) << (8 * ch);
+  }
+  return out;
+}
+#endif
 
 #if RW_RESAMPLE_SSE2
 // Rounds a pair's sums half up (values below zero truncate towards it and are clamped
@@ -271,6 +365,61 @@ void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeight
   static const auto pairs = cpuHasAvx2() ? horizontalPairsAvx2 : horizontalPairsSse2;
   pairs(source, d, dstW, aw);
 }
+
+__attribute__((target("avx2"))) inline __m256i roundedHalfUp(__m256 sums) {
+  return _mm256_cvttps_epi32(_mm256_add_ps(sums, _mm256_set1_ps(0.5f)));
+}
+
+// Eight outputs of phase p of the repeating run, `along` samples from its first ones: their
+// weights are the same, and their samples neighbours in each plane.
+__attribute__((target("avx2"))) inline __m256i phasePixels(const float* planes, std::size_t stride,
+                                                           const AxisWeights& aw, int p, int along) {
+  // B0..3 G0..3 R0..3 A0..3 in each half -> four pixels B G R A.
+  const __m256i toPixels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                            0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  const float* w = aw.phaseWeights.data() + aw.phaseOffset[p];
+  const float* b = planes + aw.phaseStart[p] + along;
+  const float* g = b + stride;
+  const float* r = g + stride;
+  const float* a = r + stride;
+  __m256 sb = _mm256_setzero_ps(), sg = sb, sr = sb, sa = sb;
+  for (int k = 0; k < aw.phaseCount[p]; ++k) {
+    const __m256 wk = _mm256_broadcast_ss(w + k);
+    sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(b + k), wk));
+    sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(g + k), wk));
+    sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(r + k), wk));
+    sa = _mm256_add_ps(sa, _mm256_mul_ps(_mm256_loadu_ps(a + k), wk));
+  }
+  const __m256i bg = _mm256_packs_epi32(roundedHalfUp(sb), roundedHalfUp(sg));
+  const __m256i ra = _mm256_packs_epi32(roundedHalfUp(sr), roundedHalfUp(sa));
+  return _mm256_shuffle_epi8(_mm256_packus_epi16(bg, ra), toPixels);
+}
+
+// The repeating run of a whole-number enlargement, eight outputs of each phase at a time.
+// Returns the first output of the run left to make.
+__attribute__((target("avx2"))) int horizontalPhasesAvx2(const float* planes, std::size_t stride,
+                                                         Color32* d, const AxisWeights& aw) {
+  const int period = aw.period;
+  int i = aw.phaseFirst;
+  for (; i + 8 * period <= aw.phaseEnd; i += 8 * period) {
+    const int along = (i - aw.phaseFirst) / period;
+    if (period == 2) {  // the usual doubling: outputs interleaved in registers
+      const __m256i even = phasePixels(planes, stride, aw, 0, along);
+      const __m256i odd = phasePixels(planes, stride, aw, 1, along);
+      const __m256i low = _mm256_unpacklo_epi32(even, odd);   // outputs 0-3 | 8-11
+      const __m256i high = _mm256_unpackhi_epi32(even, odd);  // outputs 4-7 | 12-15
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute2x128_si256(low, high, 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), _mm256_permute2x128_si256(low, high, 0x31));
+      continue;
+    }
+    for (int p = 0; p < period; ++p) {
+      alignas(32) Color32 pixels[8];
+      _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), phasePixels(planes, stride, aw, p, along));
+      for (int j = 0; j < 8; ++j) d[i + p + period * j] = pixels[j];
+    }
+  }
+  return i;
+}
 #else
 void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
   const int pairs = static_cast<int>(aw.pairStart.size());
@@ -291,6 +440,17 @@ void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeight
 #endif
 
 void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw, SpreadRow& row) {
+#if RW_RESAMPLE_SSE2
+  static const bool phases = cpuHasAvx2();
+  if (phases && aw.period > 0) {
+    std::size_t stride = 0;
+    const float* planes = row.planes(s, aw.sourceEnd, stride);
+    for (int i = 0; i < aw.phaseFirst; ++i) d[i] = horizontalPixel(planes, stride, i, aw);
+    const int rest = horizontalPhasesAvx2(planes, stride, d, aw);
+    for (int i = rest; i < dstW; ++i) d[i] = horizontalPixel(planes, stride, i, aw);
+    return;
+  }
+#endif
   horizontalPairs(row.spread(s, aw.sourceEnd), d, dstW, aw);
 }
 

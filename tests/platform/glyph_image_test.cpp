@@ -20,31 +20,34 @@ Color32 paintedPixel(Color32 dst, Color32 color, unsigned cov) {
   return out;
 }
 
-// Glyphs of every width up to 13 (whole groups of four pixels and the rest), placed so that
-// they are cut at each edge, with every coverage level, over pixels of any colour and alpha.
+// Glyphs of every width up to 13 and two wider ones (whole groups of four and eight pixels
+// and the rest), placed so that they are cut at each edge, with every coverage level, over
+// pixels of any colour and alpha.
 TEST(PaintCoverageTest, EveryPixelIsTheColourBlendedByItsCoverage) {
   std::mt19937 rng(5);
+  constexpr int kWidth = 34;
   const Color32 colors[] = {0xFF102030u, 0xFFFFFFFFu, 0xFF000000u, 0x80C04020u, 0x01FF00FFu};
   int level = 0;
-  for (int width = 1; width <= 13; ++width) {
+  for (const int width : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 17, 26}) {
     for (int height : {1, 3}) {
-      for (const auto& [x0, y0] : {std::pair{2, 1}, {-3, 0}, {15, 2}, {5, -2}, {6, 4}}) {
+      for (const auto& [x0, y0] : {std::pair{2, 1}, {-3, 0}, {29, 2}, {5, -2}, {6, 4}}) {
         for (const Color32 color : colors) {
           GlyphImage img;
           img.width = width;
           img.height = height;
+          // Runs of empty and full coverage as glyphs have, and every level in between.
+          int kind = 0;
           for (int i = 0; i < width * height; ++i) {
-            // Runs of empty and full coverage as glyphs have, and every level in between.
-            const int kind = static_cast<int>(rng() % 4);
+            if (rng() % 6 == 0) kind = static_cast<int>(rng() % 4);
             img.coverage.push_back(kind == 0 ? 0 : kind == 1 ? 255 : static_cast<std::uint8_t>(level++ % 256));
           }
-          Bitmap32 target(20, 5);
+          Bitmap32 target(kWidth, 5);
           for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 20; ++x) target.setPixel(x, y, rng());
+            for (int x = 0; x < kWidth; ++x) target.setPixel(x, y, rng());
           const Bitmap32 before = target;
           paintCoverage(target, img, x0, y0, color);
           for (int y = 0; y < 5; ++y) {
-            for (int x = 0; x < 20; ++x) {
+            for (int x = 0; x < kWidth; ++x) {
               const int c = x - x0, r = y - y0;
               const bool inside = c >= 0 && c < width && r >= 0 && r < height;
               const Color32 want = inside ? paintedPixel(before.pixel(x, y), color,

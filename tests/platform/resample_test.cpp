@@ -106,6 +106,8 @@ const Sizes kRatios[] = {
     {300, 200, 3, 2},      // heavy reduction: wide kernels with small weights
     {3, 1, 8, 2},          // tiny source
     {200, 150, 701, 421},  // large enough to be split across threads
+    {41, 6, 82, 6},        // doubled width: a repeating run of weights between the edges
+    {29, 5, 87, 12},       // tripled width, and a height that is no whole multiple
 };
 
 TEST(ResampleLanczosTest, MatchesAStraightforwardImplementation) {
