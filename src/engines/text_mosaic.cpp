@@ -198,7 +198,11 @@ class RowEngine {
     }
     // Fitting reads the result back while it is drawn, so it draws on this thread only.
     std::optional<BackgroundDrawing> background;
-    if (s_.MatchEngine != 1) background.emplace(text_, result_);
+    if (s_.MatchEngine != 1) {
+      background.emplace(text_, result_, in_.fillResult);
+    } else if (in_.fillResult) {
+      result_.clear(*in_.fillResult);
+    }
     int lineIndex = 0;
     int charIndex = 0;
     int y = 0;
@@ -362,7 +366,10 @@ class RowEngine {
 LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const ColorMap& colorMap,
                                    const MosaicInputs& in, PlacedList& placed,
                                    RandomGenerator& random, TextRenderer& text, RunContext& run) {
-  if (in.lines.empty()) return {};
+  if (in.lines.empty()) {
+    if (in.fillResult) result.clear(*in.fillResult);
+    return {};
+  }
   return RowEngine(result, colorMap, in, placed, random, text, run).run();
 }
 
@@ -447,8 +454,12 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
                             colorCorrectionIsNeutral(ws.panel);
   ws.ColorMapBitmap.release();
   std::optional<ColorMap> colorMap;
-  // The map's weights and its rows made ahead start while the result raster is filled.
-  ws.ResultBitmap.setSizeWhile(width, height, background, [&] {
+  // The rows engine fills the result as it paints, each band just before its characters,
+  // which saves a pass over memory; the spiral goes all over the raster.
+  const std::optional<Color32> fillAtOnce =
+      settings.Circular ? std::optional<Color32>(background) : std::nullopt;
+  // The map's weights and its rows made ahead start while the result raster is made.
+  ws.ResultBitmap.setSizeWhile(width, height, fillAtOnce, [&] {
     if (mapIsPicture) {
       colorMap.emplace(ws.SourceBitmap);
     } else {
@@ -462,8 +473,14 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
   });
   if (settings.MatchEngine == 3) PrepareDensityMask(ws);
 
-  const MosaicInputs inputs{settings, ws.TextLines, font, ink, ws.DensityMaskBitmap,
-                            ws.BackgroundColor(), true};
+  const MosaicInputs inputs{settings,
+                            ws.TextLines,
+                            font,
+                            ink,
+                            ws.DensityMaskBitmap,
+                            ws.BackgroundColor(),
+                            true,
+                            fillAtOnce ? std::nullopt : std::optional<Color32>(background)};
   LineMosaicOutcome outcome;
   // A refused run never gets here: the last mosaic stays the result the exports draw.
   ws.placed.clear();

@@ -66,10 +66,13 @@ struct MosaicInputs {
   const Bitmap32& densityMask;  // read by match engine 3; empty counts as white
   WinColor backgroundColor;
   bool reportProgress;  // still runs report rows; the movie renderer does not
+  // When set, `result` is sized but not filled yet: the engine fills it with this colour
+  // as the drawing reaches its rows, and whole before it returns.
+  std::optional<Color32> fillResult = std::nullopt;
 };
 
-// The row engine. Draws on `result` (cleared by the caller), samples `colorMap` (already
-// colour-corrected), appends to `placed`.
+// The row engine. Draws on `result` (filled by the caller unless in.fillResult says
+// otherwise), samples `colorMap` (already colour-corrected), appends to `placed`.
 LineMosaicOutcome RenderLineMosaic(Bitmap32& result, const ColorMap& colorMap,
                                    const MosaicInputs& in, PlacedList& placed,
                                    RandomGenerator& random, TextRenderer& text, RunContext& run);

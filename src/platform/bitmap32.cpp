@@ -62,21 +62,25 @@ void Bitmap32::setSizeUnfilled(int width, int height) {
   if (pixels_.capacity() > pixels_.size() * 2 + 1024) pixels_.shrink_to_fit();
 }
 
-void Bitmap32::setSizeWhile(int width, int height, Color32 fill,
+void Bitmap32::setSizeWhile(int width, int height, std::optional<Color32> fill,
                             const std::function<void()>& meanwhile) {
+  const auto size = [this, width, height, fill] {
+    setSizeUnfilled(width, height);
+    if (fill) clear(*fill);
+  };
   std::exception_ptr failed;
   HelperThread sizing;
   try {
     // Making the pages present is most of the work: it goes to the helper as well.
-    sizing = HelperThread([this, width, height, fill, &failed] {
+    sizing = HelperThread([&size, &failed] {
       try {
-        setSize(width, height, fill);
+        size();
       } catch (...) {
         failed = std::current_exception();
       }
     });
   } catch (const std::system_error&) {
-    setSize(width, height, fill);
+    size();
   }
   meanwhile();
   sizing.join();

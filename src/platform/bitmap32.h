@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -80,8 +81,9 @@ class Bitmap32 {
   void setSizeUnfilled(int width, int height);
   // setSize with `meanwhile` run on the calling thread during it: sizing and filling a large
   // fresh raster is mostly the system handing out pages, and other setup can go on beside.
-  // `meanwhile` must not use this raster.
-  void setSizeWhile(int width, int height, Color32 fill, const std::function<void()>& meanwhile);
+  // `meanwhile` must not use this raster. Without a fill, the pixels are left unset.
+  void setSizeWhile(int width, int height, std::optional<Color32> fill,
+                    const std::function<void()>& meanwhile);
   void clear(Color32 fill);
   // Frees the pixel memory as well as forgetting the size.
   void release();

@@ -1,11 +1,13 @@
 #include "platform/blit_worker.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 namespace rw {
 
-BlitWorker::BlitWorker(Bitmap32& target) : target_(target) {
+BlitWorker::BlitWorker(Bitmap32& target, std::optional<Color32> fillAhead)
+    : target_(target), fill_(fillAhead) {
   pending_.reserve(kBatch);
   thread_ = HelperThread([this] { run(); });
 }
@@ -22,7 +24,19 @@ BlitWorker::~BlitWorker() {
   }
   wake_.notify_one();
   thread_.join();
-  for (const Job& job : pending_) paintCoverage(target_, *job.image, job.x0, job.y0, job.color);
+  for (const Job& job : pending_) paintNow(job);
+  fillRowsTo(target_.height());
+}
+
+void BlitWorker::paintNow(const Job& job) {
+  fillRowsTo(std::min(target_.height(), job.y0 + job.image->height));
+  paintCoverage(target_, *job.image, job.x0, job.y0, job.color);
+}
+
+void BlitWorker::fillRowsTo(int end) {
+  if (!fill_ || end <= filledRows_) return;
+  std::fill(target_.row(filledRows_), target_.row(end - 1) + target_.width(), *fill_);
+  filledRows_ = end;
 }
 
 void BlitWorker::hand() {
@@ -41,6 +55,7 @@ void BlitWorker::finish() {
   hand();
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  fillRowsTo(target_.height());  // the painter waits for work meanwhile
 }
 
 void BlitWorker::run() {
@@ -54,7 +69,7 @@ void BlitWorker::run() {
       queue_.pop_front();
       busy_ = true;
     }
-    for (const Job& job : batch) paintCoverage(target_, *job.image, job.x0, job.y0, job.color);
+    for (const Job& job : batch) paintNow(job);
     {
       std::lock_guard lock(mutex_);
       busy_ = false;

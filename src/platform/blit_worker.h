@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/bitmap32.h"
@@ -15,9 +16,12 @@ namespace rw {
 
 class BlitWorker {
  public:
-  // Throws std::system_error when no thread can be started.
-  explicit BlitWorker(Bitmap32& target);
-  ~BlitWorker();  // paints everything given first
+  // Throws std::system_error when no thread can be started. With `fillAhead`, the target's
+  // pixels are not set yet: its rows are filled with that colour just before the first
+  // image that reaches them is painted, while they are still in the cache, and finishing
+  // fills the rest.
+  BlitWorker(Bitmap32& target, std::optional<Color32> fillAhead);
+  ~BlitWorker();  // paints everything given first, and fills the rest
   BlitWorker(const BlitWorker&) = delete;
   BlitWorker& operator=(const BlitWorker&) = delete;
 
@@ -29,7 +33,7 @@ class BlitWorker {
     pending_.push_back({&image, x0, y0, color});
     if (pending_.size() == kBatch) hand();
   }
-  // Returns once everything given so far is on the raster.
+  // Returns once everything given so far is on the raster and all of it is filled.
   void finish();
 
  private:
@@ -42,8 +46,13 @@ class BlitWorker {
 
   void hand();
   void run();
+  void paintNow(const Job& job);
+  // Fills the rows above `end` that are not filled yet.
+  void fillRowsTo(int end);
 
   Bitmap32& target_;
+  std::optional<Color32> fill_;
+  int filledRows_ = 0;  // rows [0, filledRows_) are filled; taken by whichever thread paints
   std::vector<Job> pending_;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -676,14 +676,17 @@ void TextRenderer::drawAntialiased(Bitmap32& target, const FontSpec& font, int x
   }
 }
 
-void TextRenderer::beginBackgroundDrawing(Bitmap32& target) {
+void TextRenderer::beginBackgroundDrawing(Bitmap32& target, std::optional<Color32> fillAhead) {
   endBackgroundDrawing();
-  if (std::thread::hardware_concurrency() < 2) return;
-  try {
-    impl_->background = std::make_unique<BlitWorker>(target);
-  } catch (const std::system_error&) {
-    // No thread to spare: drawing stays on the caller's thread.
+  if (std::thread::hardware_concurrency() >= 2) {
+    try {
+      impl_->background = std::make_unique<BlitWorker>(target, fillAhead);
+      return;
+    } catch (const std::system_error&) {
+      // No thread to spare: drawing stays on the caller's thread.
+    }
   }
+  if (fillAhead) target.clear(*fillAhead);
 }
 
 void TextRenderer::finishBackgroundDrawing() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,10 @@ class TextRenderer {
   // must not read `target`, or draw into it otherwise, until finishBackgroundDrawing() or
   // endBackgroundDrawing() returned, which wait until everything is painted (the renderer's
   // destruction does too). Without a
-  // second core, drawing stays on the caller's thread.
-  void beginBackgroundDrawing(Bitmap32& target);
+  // second core, drawing stays on the caller's thread. With `fillAhead`, the target's pixels
+  // are not set yet: the painting fills them with that colour as it reaches them (while they
+  // are in the cache), and whole by the time it finishes; without a second core, at once.
+  void beginBackgroundDrawing(Bitmap32& target, std::optional<Color32> fillAhead = std::nullopt);
   // Returns once everything drawn so far is painted; background drawing goes on.
   void finishBackgroundDrawing();
   void endBackgroundDrawing();
@@ -70,8 +73,10 @@ class TextRenderer {
 // Background drawing for the life of a scope.
 class BackgroundDrawing {
  public:
-  BackgroundDrawing(TextRenderer& text, Bitmap32& target) : text_(text) {
-    text_.beginBackgroundDrawing(target);
+  BackgroundDrawing(TextRenderer& text, Bitmap32& target,
+                    std::optional<Color32> fillAhead = std::nullopt)
+      : text_(text) {
+    text_.beginBackgroundDrawing(target, fillAhead);
   }
   ~BackgroundDrawing() { text_.endBackgroundDrawing(); }
   BackgroundDrawing(const BackgroundDrawing&) = delete;

@@ -74,6 +74,18 @@ __attribute__((target("avx2"))) void paintOpaqueRowAvx2(Color32* row, const std:
   const __m256i colorWide = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(color)), zero);
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i colorOnly = _mm256_set1_epi32(static_cast<int>(color & 0x00FFFFFFu));
+  const auto blendEight = [&](__m256i dst, std::uint64_t eight) __attribute__((target("avx2"))) {
+    __m128i w = _mm_cvtsi64_si128(static_cast<long long>(eight));
+    w = _mm_unpacklo_epi8(w, w);
+    // Each coverage byte in its pixel's four bytes: pixels 0-3 in the low half, 4-7 high.
+    const __m256i weights = _mm256_set_m128i(_mm_unpackhi_epi16(w, w), _mm_unpacklo_epi16(w, w));
+    const __m256i low = blendFour(_mm256_unpacklo_epi8(dst, zero), colorWide,
+                                  _mm256_unpacklo_epi8(weights, zero));
+    const __m256i high = blendFour(_mm256_unpackhi_epi8(dst, zero), colorWide,
+                                   _mm256_unpackhi_epi8(weights, zero));
+    const __m256i blended = _mm256_packus_epi16(low, high);
+    return _mm256_or_si256(_mm256_andnot_si256(alphaMask, blended), _mm256_and_si256(alphaMask, dst));
+  };
   int i = 0;
   for (; i + 8 <= count; i += 8) {
     std::uint64_t eight;
@@ -85,19 +97,22 @@ __attribute__((target("avx2"))) void paintOpaqueRowAvx2(Color32* row, const std:
       _mm256_storeu_si256(at, _mm256_or_si256(colorOnly, _mm256_and_si256(alphaMask, dst)));
       continue;
     }
-    __m128i w = _mm_cvtsi64_si128(static_cast<long long>(eight));
-    w = _mm_unpacklo_epi8(w, w);
-    // Each coverage byte in its pixel's four bytes: pixels 0-3 in the low half, 4-7 high.
-    const __m256i weights = _mm256_set_m128i(_mm_unpackhi_epi16(w, w), _mm_unpacklo_epi16(w, w));
-    const __m256i low = blendFour(_mm256_unpacklo_epi8(dst, zero), colorWide,
-                                  _mm256_unpacklo_epi8(weights, zero));
-    const __m256i high = blendFour(_mm256_unpackhi_epi8(dst, zero), colorWide,
-                                   _mm256_unpackhi_epi8(weights, zero));
-    const __m256i blended = _mm256_packus_epi16(low, high);
-    _mm256_storeu_si256(at, _mm256_or_si256(_mm256_andnot_si256(alphaMask, blended),
-                                            _mm256_and_si256(alphaMask, dst)));
+    _mm256_storeu_si256(at, blendEight(dst, eight));
   }
-  paintOpaqueRow(row + i, cov + i, count - i, color);
+  // The last few pixels: the last eight again, those already painted with coverage 0, which
+  // leaves them as they are.
+  const int left = count - i;
+  if (left == 0) return;
+  if (count < 8) {
+    paintOpaqueRow(row, cov, count, color);
+    return;
+  }
+  std::uint64_t eight;
+  std::memcpy(&eight, cov + count - 8, 8);
+  eight &= ~std::uint64_t{0} << (8 * (8 - left));
+  if (eight == 0) return;
+  __m256i* at = reinterpret_cast<__m256i*>(row + count - 8);
+  _mm256_storeu_si256(at, blendEight(_mm256_loadu_si256(at), eight));
 }
 #endif
 

@@ -236,30 +236,39 @@ TEST(DrawAntialiased, InksTheSamePlaceAsAliased) {
 
 // Many overlapping strings in several sizes and colours, some underlined, with aliased and
 // turned text between them into the same raster and text into another: painted on another
-// core, the raster comes out exactly as when everything is drawn in turn.
+// core, the raster comes out exactly as when everything is drawn in turn, also when the
+// painting fills the raster as it goes (its pixels set to junk before, to show any left).
 TEST(BackgroundDrawing, GivesTheSameRasterAsDrawingInTurn) {
-  const auto drawAll = [](TextRenderer& text, Bitmap32& art, Bitmap32& other, bool background) {
+  enum class Mode { InTurn, Background, BackgroundFillingAhead };
+  const auto drawAll = [](Mode mode, Bitmap32& art, Bitmap32& other) {
+    TextRenderer text;
     std::optional<BackgroundDrawing> scope;
-    if (background) scope.emplace(text, art);
+    if (mode == Mode::Background) scope.emplace(text, art);
+    if (mode == Mode::BackgroundFillingAhead) {
+      art.clear(0x12345678u);
+      scope.emplace(text, art, kPaper);
+    }
     for (int i = 0; i < 2000; ++i) {
       FontSpec f = font(i % 3 == 0 ? "Arial" : "Courier New", 8 + i % 23);
-      f.underline = i % 97 == 0;
+      f.underline = i % 97 == 96;
       const std::u32string s(1 + i % 3, static_cast<char32_t>(U'!' + i % 90));
       const Color32 color = argb(i % 5 == 0 ? 128 : 255, i * 7 % 256, i * 13 % 256, i * 29 % 256);
       text.drawAntialiased(art, f, (i * 37) % 380 - 20, (i * 11) % 280 - 20, s, color);
-      if (i % 211 == 0) text.drawAliased(art, f, (i * 5) % 300, (i * 3) % 200, U"Ab");
-      if (i % 307 == 0) text.drawRotated(art, f, 150, 100, U"Turn", 450, true, 0xFF00FF00u);
+      if (i % 211 == 210) text.drawAliased(art, f, (i * 5) % 300, (i * 3) % 200, U"Ab");
+      if (i % 307 == 306) text.drawRotated(art, f, 150, 100, U"Turn", 450, true, 0xFF00FF00u);
       if (i % 50 == 0) text.drawAntialiased(other, f, i % 100, i % 60, s, color);
     }
   };
-  TextRenderer inTurn, inBackground;
   Bitmap32 expected(400, 300, kPaper), expectedOther(160, 100, kPaper);
-  Bitmap32 art(400, 300, kPaper), other(160, 100, kPaper);
-  drawAll(inTurn, expected, expectedOther, false);
-  drawAll(inBackground, art, other, true);
-  EXPECT_TRUE(std::equal(art.data(), art.data() + art.pixelCount(), expected.data()));
-  EXPECT_TRUE(std::equal(other.data(), other.data() + other.pixelCount(), expectedOther.data()));
-  EXPECT_FALSE(inkOf(art).empty());
+  drawAll(Mode::InTurn, expected, expectedOther);
+  EXPECT_FALSE(inkOf(expected).empty());
+  for (const Mode mode : {Mode::Background, Mode::BackgroundFillingAhead}) {
+    Bitmap32 art(400, 300, kPaper), other(160, 100, kPaper);
+    drawAll(mode, art, other);
+    EXPECT_TRUE(std::equal(art.data(), art.data() + art.pixelCount(), expected.data()))
+        << "mode " << static_cast<int>(mode);
+    EXPECT_TRUE(std::equal(other.data(), other.data() + other.pixelCount(), expectedOther.data()));
+  }
 }
 
 // Text drawn at (x, y) has the top-left of its text cell there: ink lies in
