@@ -24,6 +24,8 @@ CellSample SampleCell(const ColorMap& colorMap, int x, int y, int cellWidth, int
     const int py = y + j * sy;
     if (py > h - 1 || py < 0) continue;  // above the top reads as transparent black
     const Color32* row = colorMap.row(py);
+    // The next cells read the same rows further right: ask for those lines now.
+    if (const int ahead = x + 12 * sx; ahead < w) __builtin_prefetch(row + ahead);
     for (int i = 1; i <= 4; ++i) {
       const int px = x + i * sx;
       if (px > w - 1 || px < 0) continue;

@@ -225,6 +225,7 @@ struct TextRenderer::Impl {
   std::deque<StyledFace> styled;  // sized fonts point into it: growth must not move entries
   std::unordered_map<std::string, int> styledIds;  // "family|b|i"
 
+  using GlyphPage = std::array<std::unique_ptr<Glyph>, 256>;
   struct SizedFont {
     const StyledFace* style = nullptr;
     int em = 0;
@@ -232,8 +233,10 @@ struct TextRenderer::Impl {
     int descent = 0;
     int underlineOffset = 1;     // rows below the baseline where the underline starts
     int underlineThickness = 1;
-    std::array<std::unique_ptr<Glyph>, 256> latin{};
-    std::unordered_map<char32_t, std::unique_ptr<Glyph>> others;
+    // Glyphs by character: the Basic Multilingual Plane in pages of 256, made as they are
+    // first needed, so that texts in any of its scripts find their glyphs in two steps.
+    std::array<std::unique_ptr<GlyphPage>, 256> pages{};
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> beyondBmp;
     std::string cacheKey;       // of its file of glyphs kept between runs; empty: none
     bool cacheChanged = false;  // glyphs were made that the file lacks
   };
@@ -393,7 +396,10 @@ struct TextRenderer::Impl {
   }
 
   static std::unique_ptr<Glyph>& slotFor(SizedFont& sf, char32_t c) {
-    return c < 256 ? sf.latin[c] : sf.others[c];
+    if (c >= 0x10000) return sf.beyondBmp[c];
+    std::unique_ptr<GlyphPage>& page = sf.pages[c >> 8];
+    if (!page) page = std::make_unique<GlyphPage>();
+    return (*page)[c & 0xFF];
   }
 
   void loadKept(SizedFont& sf) {
@@ -476,8 +482,11 @@ struct TextRenderer::Impl {
         kept.glyphs.push_back({c, faceNumber, g->index, g->advance, g->hasGrey,
                                g->hasGrey ? g->grey : GlyphImage{}});
       };
-      for (char32_t c = 0; c < 256; ++c) keep(c, sf->latin[c]);
-      for (const auto& [c, g] : sf->others) keep(c, g);
+      for (char32_t high = 0; high < sf->pages.size(); ++high) {
+        if (!sf->pages[high]) continue;
+        for (char32_t low = 0; low < 256; ++low) keep(high << 8 | low, (*sf->pages[high])[low]);
+      }
+      for (const auto& [c, g] : sf->beyondBmp) keep(c, g);
       saveCachedGlyphs(sf->cacheKey, stamp, kept);
     }
   }
