@@ -454,12 +454,47 @@ void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw
   horizontalPairs(row.spread(s, aw.sourceEnd), d, dstW, aw);
 }
 
+#if RW_RESAMPLE_SSE2
+// The vertical pass eight pixels at a time, the same integer sums as four at a time; returns
+// the first pixel left to make.
+__attribute__((target("avx2"))) int verticalEightsAvx2(const Color32* const* rows,
+                                                       const std::int16_t* w, int n, int p,
+                                                       Color32* d, int width) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i rounding = _mm256_set1_epi32(1 << (p - 1));
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    // Pixels 0|4, 1|5, 2|6 and 3|7 in the two halves.
+    __m256i acc0 = rounding, acc1 = rounding, acc2 = rounding, acc3 = rounding;
+    for (int k = 0; k < n; k += 2) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + x));
+      std::int32_t pair;
+      std::memcpy(&pair, w + k, sizeof pair);
+      const __m256i wv = _mm256_set1_epi32(pair);
+      const __m256i lo = _mm256_unpacklo_epi8(a, b);
+      const __m256i hi = _mm256_unpackhi_epi8(a, b);
+      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), wv));
+      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), wv));
+      acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), wv));
+      acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), wv));
+    }
+    const __m256i p01 = _mm256_packs_epi32(_mm256_srai_epi32(acc0, p), _mm256_srai_epi32(acc1, p));
+    const __m256i p23 = _mm256_packs_epi32(_mm256_srai_epi32(acc2, p), _mm256_srai_epi32(acc3, p));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_packus_epi16(p01, p23));
+  }
+  return x;
+}
+#endif
+
 // One output row from n source rows; rows[n] must be valid too when n is odd (its
 // weight is the padding 0).
 void verticalRow(const Color32* const* rows, const std::int16_t* w, int n, int p, Color32* d,
                  int width) {
   int x = 0;
 #if RW_RESAMPLE_SSE2
+  static const bool eights = cpuHasAvx2();
+  if (eights) x = verticalEightsAvx2(rows, w, n, p, d, width);
   const __m128i zero = _mm_setzero_si128();
   const __m128i rounding = _mm_set1_epi32(1 << (p - 1));
   for (; x + 4 <= width; x += 4) {
