@@ -104,6 +104,10 @@ __attribute__((target("avx2"))) void paintOpaqueRowAvx2(Color32* row, const std:
   const int left = count - i;
   if (left == 0) return;
   if (count < 8) {
+    // Legacy SSE code run while the upper halves of the AVX registers are in use costs
+    // hundreds of cycles per call on some processors, and the compiler leaves them in use
+    // across this tail call.
+    _mm256_zeroupper();
     paintOpaqueRow(row, cov, count, color);
     return;
   }
