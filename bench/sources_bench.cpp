@@ -42,8 +42,8 @@ void BM_OpenPicture(benchmark::State& state) {
 BENCHMARK(BM_OpenPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Decoding the large photographs by libjpeg alone (shared 0) beside readImageFile's way,
-// which shares the work between two cores (shared 1), at full size and at the 1/8 that
-// ASCII art of about 150 columns reads.
+// which shares the work between two cores (shared 1), at full size and at the 1/4 and 1/8
+// that ASCII art of about 600 and 150 columns reads.
 rw::ReducedDecode reducedBy(int width, int height, void* denominator) {
   const int d = *static_cast<int*>(denominator);
   return {width / d, height / d};
@@ -68,9 +68,9 @@ void BM_JpegDecode(benchmark::State& state, const char* name) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(BM_JpegDecode, astronaut_4000, "astronaut_4000x4000.jpg")
-    ->ArgNames({"shared", "scale"})->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"shared", "scale"})->ArgsProduct({{0, 1}, {1, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_JpegDecode, coffee_3000, "coffee_3000x2000.jpg")
-    ->ArgNames({"shared", "scale"})->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"shared", "scale"})->ArgsProduct({{0, 1}, {1, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Brightness, contrast and saturation all set: the full per-pixel path.
 void BM_PreProcess(benchmark::State& state) {
