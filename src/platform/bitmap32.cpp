@@ -33,6 +33,13 @@ void* allocateRasterMemory(std::size_t bytes) {
 
 void* allocatePresentRasterMemory(std::size_t bytes) {
   void* p = allocateRasterMemory(bytes);
+  if (bytes >= kHugeThreshold) {
+    // A write to each large page brings it in by a page fault, which holds only that part of
+    // the memory map; the call below holds all of it, and every other thread's request for
+    // memory waits meanwhile. Where large pages were had, it then finds little left to do.
+    auto* bytesAt = static_cast<volatile std::uint8_t*>(p);
+    for (std::size_t at = 0; at < bytes; at += kHugePage) bytesAt[at] = 0;
+  }
   // Whole pages inside the block only: the rest of its first and last page may be in use.
   constexpr std::uintptr_t kPage = 4096;
   constexpr std::size_t kWorthACall = 4 * kPage;
