@@ -66,15 +66,40 @@ __attribute__((target("avx2"))) inline __m256i blendFour(__m256i dst, __m256i co
       _mm256_add_epi16(_mm256_mullo_epi16(color, weight), _mm256_mullo_epi16(dst, inverse)));
 }
 
-// The same row eight pixels at a time. Runs of full coverage, the inside of most strokes,
-// take the colour straight away: blending with weight 255 gives exactly the colour.
-__attribute__((target("avx2"))) void paintOpaqueRowAvx2(Color32* row, const std::uint8_t* cov,
-                                                        int count, Color32 color) {
+// Rows of coverage (`count` pixels each, at `covStride` bytes from one to the next) painted
+// in an opaque colour over rows of the target, `rowStride` pixels apart.
+void paintOpaqueRows(Color32* row, std::size_t rowStride, const std::uint8_t* cov,
+                     std::size_t covStride, int count, int rows, Color32 color) {
+  for (int r = 0; r < rows; ++r, row += rowStride, cov += covStride) {
+    paintOpaqueRow(row, cov, count, color);
+  }
+}
+
+// The same eight pixels at a time, the constants set up once for the whole glyph. Runs of
+// full coverage, the inside of most strokes, take the colour straight away: blending with
+// weight 255 gives exactly the colour.
+__attribute__((target("avx2"))) void paintOpaqueRowsAvx2(Color32* row, std::size_t rowStride,
+                                                         const std::uint8_t* cov,
+                                                         std::size_t covStride, int count,
+                                                         int rows, Color32 color) {
+  if (count < 8) {
+    // Legacy SSE code run while the upper halves of the AVX registers are in use costs
+    // hundreds of cycles a call on some processors.
+    _mm256_zeroupper();
+    paintOpaqueRows(row, rowStride, cov, covStride, count, rows, color);
+    return;
+  }
   const __m256i zero = _mm256_setzero_si256();
   const __m256i colorWide = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(color)), zero);
   const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i colorOnly = _mm256_set1_epi32(static_cast<int>(color & 0x00FFFFFFu));
-  const auto blendEight = [&](__m256i dst, std::uint64_t eight) __attribute__((target("avx2"))) {
+  const auto paintEight = [&](Color32* at, std::uint64_t eight) __attribute__((target("avx2"))) {
+    __m256i* place = reinterpret_cast<__m256i*>(at);
+    const __m256i dst = _mm256_loadu_si256(place);
+    if (eight == ~std::uint64_t{0}) {
+      _mm256_storeu_si256(place, _mm256_or_si256(colorOnly, _mm256_and_si256(alphaMask, dst)));
+      return;
+    }
     __m128i w = _mm_cvtsi64_si128(static_cast<long long>(eight));
     w = _mm_unpacklo_epi8(w, w);
     // Each coverage byte in its pixel's four bytes: pixels 0-3 in the low half, 4-7 high.
@@ -84,39 +109,25 @@ __attribute__((target("avx2"))) void paintOpaqueRowAvx2(Color32* row, const std:
     const __m256i high = blendFour(_mm256_unpackhi_epi8(dst, zero), colorWide,
                                    _mm256_unpackhi_epi8(weights, zero));
     const __m256i blended = _mm256_packus_epi16(low, high);
-    return _mm256_or_si256(_mm256_andnot_si256(alphaMask, blended), _mm256_and_si256(alphaMask, dst));
+    _mm256_storeu_si256(place, _mm256_or_si256(_mm256_andnot_si256(alphaMask, blended),
+                                               _mm256_and_si256(alphaMask, dst)));
   };
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t eight;
-    std::memcpy(&eight, cov + i, 8);
-    if (eight == 0) continue;
-    __m256i* at = reinterpret_cast<__m256i*>(row + i);
-    const __m256i dst = _mm256_loadu_si256(at);
-    if (eight == ~std::uint64_t{0}) {
-      _mm256_storeu_si256(at, _mm256_or_si256(colorOnly, _mm256_and_si256(alphaMask, dst)));
-      continue;
+  const int whole = count & ~7;
+  // The last few pixels of a row: its last eight again, those already painted with coverage
+  // 0, which leaves them as they are.
+  const int left = count - whole;
+  const std::uint64_t lastMask = left == 0 ? 0 : ~std::uint64_t{0} << (8 * (8 - left));
+  for (int r = 0; r < rows; ++r, row += rowStride, cov += covStride) {
+    for (int i = 0; i < whole; i += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, cov + i, 8);
+      if (eight != 0) paintEight(row + i, eight);
     }
-    _mm256_storeu_si256(at, blendEight(dst, eight));
+    std::uint64_t eight;
+    std::memcpy(&eight, cov + count - 8, 8);
+    eight &= lastMask;
+    if (eight != 0) paintEight(row + count - 8, eight);
   }
-  // The last few pixels: the last eight again, those already painted with coverage 0, which
-  // leaves them as they are.
-  const int left = count - i;
-  if (left == 0) return;
-  if (count < 8) {
-    // Legacy SSE code run while the upper halves of the AVX registers are in use costs
-    // hundreds of cycles per call on some processors, and the compiler leaves them in use
-    // across this tail call.
-    _mm256_zeroupper();
-    paintOpaqueRow(row, cov, count, color);
-    return;
-  }
-  std::uint64_t eight;
-  std::memcpy(&eight, cov + count - 8, 8);
-  eight &= ~std::uint64_t{0} << (8 * (8 - left));
-  if (eight == 0) return;
-  __m256i* at = reinterpret_cast<__m256i*>(row + count - 8);
-  _mm256_storeu_si256(at, blendEight(_mm256_loadu_si256(at), eight));
 }
 #endif
 
@@ -130,10 +141,11 @@ void paintCoverage(Bitmap32& target, const GlyphImage& img, int x0, int y0, Colo
     const int cEnd = std::min(img.width, target.width() - x0);
     const int rStart = std::max(0, -y0);
     const int rEnd = std::min(img.height, target.height() - y0);
-    static const auto paintRow = cpuHasAvx2() ? paintOpaqueRowAvx2 : paintOpaqueRow;
-    for (int r = rStart; r < rEnd && cStart < cEnd; ++r) {
-      const std::uint8_t* cov = img.coverage.data() + static_cast<std::size_t>(r) * img.width;
-      paintRow(target.row(y0 + r) + x0 + cStart, cov + cStart, cEnd - cStart, color);
+    static const auto paintRows = cpuHasAvx2() ? paintOpaqueRowsAvx2 : paintOpaqueRows;
+    if (rStart < rEnd && cStart < cEnd) {
+      paintRows(target.row(y0 + rStart) + x0 + cStart, static_cast<std::size_t>(target.width()),
+                img.coverage.data() + static_cast<std::size_t>(rStart) * img.width + cStart,
+                static_cast<std::size_t>(img.width), cEnd - cStart, rEnd - rStart, color);
     }
     return;
   }
