@@ -458,8 +458,7 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
   // which saves a pass over memory; the spiral goes all over the raster.
   const std::optional<Color32> fillAtOnce =
       settings.Circular ? std::optional<Color32>(background) : std::nullopt;
-  // The map's weights and its rows made ahead start while the result raster is made.
-  ws.ResultBitmap.setSizeWhile(width, height, fillAtOnce, [&] {
+  const auto prepare = [&] {
     if (mapIsPicture) {
       colorMap.emplace(ws.SourceBitmap);
     } else {
@@ -470,7 +469,16 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
                                       height - settings.LineDistance));
     }
     ink = MeasureGlyphInk(text, font);
-  });
+  };
+  // The map's weights and its rows made ahead start while the result raster is made; a raster
+  // filled as it is painted is painted while its pages are still being made present.
+  PagesInBackground resultPages;
+  if (fillAtOnce) {
+    ws.ResultBitmap.setSizeWhile(width, height, fillAtOnce, prepare);
+  } else {
+    resultPages = ws.ResultBitmap.setSizePagesLater(width, height);
+    prepare();
+  }
   if (settings.MatchEngine == 3) PrepareDensityMask(ws);
 
   const MosaicInputs inputs{settings,

@@ -3,11 +3,14 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <new>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "platform/helper_thread.h"
 
@@ -16,6 +19,14 @@ namespace rw {
 namespace {
 constexpr std::size_t kHugePage = 2u << 20;
 constexpr std::size_t kHugeThreshold = 1u << 20;
+constexpr std::size_t kWorthAPopulateCall = 4 * 4096;
+
+// The whole pages inside a block: the rest of its first and last page may be in use.
+std::pair<std::uintptr_t, std::uintptr_t> wholePages(void* p, std::size_t bytes) {
+  constexpr std::uintptr_t kPage = 4096;
+  return {(reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1),
+          (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1)};
+}
 }  // namespace
 
 void* allocateRasterMemory(std::size_t bytes) {
@@ -40,15 +51,24 @@ void* allocatePresentRasterMemory(std::size_t bytes) {
     auto* bytesAt = static_cast<volatile std::uint8_t*>(p);
     for (std::size_t at = 0; at < bytes; at += kHugePage) bytesAt[at] = 0;
   }
-  // Whole pages inside the block only: the rest of its first and last page may be in use.
-  constexpr std::uintptr_t kPage = 4096;
-  constexpr std::size_t kWorthACall = 4 * kPage;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
+  const auto [begin, end] = wholePages(p, bytes);
   // Without MADV_POPULATE_WRITE (Linux before 5.14) the pages come on first touch as before.
-  if (end > begin && end - begin >= kWorthACall)
+  if (end > begin && end - begin >= kWorthAPopulateCall)
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
   return p;
+}
+
+void makePagesPresentBeside(void* p, std::size_t bytes) {
+  const auto [begin, end] = wholePages(p, bytes);
+  if (end <= begin || end - begin < kWorthAPopulateCall) return;
+  for (std::uintptr_t at = end; at > begin;) {
+    const std::uintptr_t from = at - std::min<std::uintptr_t>(kHugePage, at - begin);
+    madvise(reinterpret_cast<void*>(from), at - from, MADV_POPULATE_WRITE);
+    at = from;
+    // Each call holds the memory map, and a thread waiting to change it would otherwise wait
+    // until the last piece: a moment's pause lets it in.
+    std::this_thread::sleep_for(std::chrono::microseconds(1));
+  }
 }
 
 void freeRasterMemory(void* p, std::size_t) { std::free(p); }
@@ -61,12 +81,31 @@ void Bitmap32::setSize(int width, int height, Color32 fill) {
 }
 
 void Bitmap32::setSizeUnfilled(int width, int height) {
+  resizeUnfilled(width, height, RasterPages::Present);
+}
+
+void Bitmap32::resizeUnfilled(int width, int height, RasterPages pages) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   if (width_ == 0 || height_ == 0) width_ = height_ = 0;
-  pixels_.clear();
+  if (pixels_.get_allocator().pages != pages) {
+    pixels_ = decltype(pixels_)(RasterAllocator<Color32>(pages));
+  } else {
+    pixels_.clear();
+  }
   pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
   if (pixels_.capacity() > pixels_.size() * 2 + 1024) pixels_.shrink_to_fit();
+}
+
+PagesInBackground Bitmap32::setSizePagesLater(int width, int height) {
+  resizeUnfilled(width, height, RasterPages::Later);
+  try {
+    return PagesInBackground(HelperThread([p = pixels_.data(), bytes = pixels_.size() * sizeof(Color32)] {
+      makePagesPresentBeside(p, bytes);
+    }));
+  } catch (const std::system_error&) {
+    return {};  // no helper: the pages come as the raster is written
+  }
 }
 
 void Bitmap32::setSizeWhile(int width, int height, std::optional<Color32> fill,
