@@ -256,35 +256,43 @@ class SpreadRow {
   }
 
   // The row in four planes of floats, B, G, R and A, `stride` apart: for the phase loops,
-  // which read eight neighbouring samples of one channel at once.
-  const float* planes(const Color32* s, int n, std::size_t& stride);
+  // which read eight neighbouring samples of one channel at once. `opaque` tells whether
+  // every pixel of the row has alpha 255.
+  const float* planes(const Color32* s, int n, std::size_t& stride, bool& opaque);
 
  private:
   std::vector<float> values_;
 };
 
 #if RW_RESAMPLE_SSE2
-__attribute__((target("avx2"))) void spreadPlanesAvx2(const Color32* s, int n, float* out,
+// Returns whether every pixel has alpha 255.
+__attribute__((target("avx2"))) bool spreadPlanesAvx2(const Color32* s, int n, float* out,
                                                       std::size_t stride) {
   const __m256i low = _mm256_set1_epi32(255);
+  __m256i all = _mm256_set1_epi32(-1);
+  Color32 allTail = 0xFFFFFFFFu;
   int i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    all = _mm256_and_si256(all, v);
     _mm256_storeu_ps(out + i, _mm256_cvtepi32_ps(_mm256_and_si256(v, low)));
     _mm256_storeu_ps(out + stride + i, _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 8), low)));
     _mm256_storeu_ps(out + 2 * stride + i, _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(v, 16), low)));
     _mm256_storeu_ps(out + 3 * stride + i, _mm256_cvtepi32_ps(_mm256_srli_epi32(v, 24)));
   }
   for (; i < n; ++i) {
+    allTail &= s[i];
     for (int ch = 0; ch < 4; ++ch) out[ch * stride + i] = static_cast<float>((s[i] >> (8 * ch)) & 255);
   }
+  const __m256i alphas = _mm256_srli_epi32(all, 24);
+  return _mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, low)) == -1 && (allTail >> 24) == 255;
 }
 
 // Only the phase loops read planes, and they run where the processor has AVX2.
-const float* SpreadRow::planes(const Color32* s, int n, std::size_t& stride) {
+const float* SpreadRow::planes(const Color32* s, int n, std::size_t& stride, bool& opaque) {
   stride = static_cast<std::size_t>(n);
   if (values_.size() < 4 * stride) values_.resize(4 * stride);
-  spreadPlanesAvx2(s, n, values_.data(), stride);
+  opaque = spreadPlanesAvx2(s, n, values_.data(), stride);
   return values_.data();
 }
 
@@ -371,9 +379,11 @@ __attribute__((target("avx2"))) inline __m256i roundedHalfUp(__m256 sums) {
 }
 
 // Eight outputs of phase p of the repeating run, `along` samples from its first ones: their
-// weights are the same, and their samples neighbours in each plane.
+// weights are the same, and their samples neighbours in each plane. Where the row is opaque,
+// `alpha` holds the phase's alpha, the same for every output, and the alpha plane is not read.
 __attribute__((target("avx2"))) inline __m256i phasePixels(const float* planes, std::size_t stride,
-                                                           const AxisWeights& aw, int p, int along) {
+                                                           const AxisWeights& aw, int p, int along,
+                                                           const __m256i* alpha) {
   // B0..3 G0..3 R0..3 A0..3 in each half -> four pixels B G R A.
   const __m256i toPixels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                             0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -383,29 +393,56 @@ __attribute__((target("avx2"))) inline __m256i phasePixels(const float* planes, 
   const float* r = g + stride;
   const float* a = r + stride;
   __m256 sb = _mm256_setzero_ps(), sg = sb, sr = sb, sa = sb;
-  for (int k = 0; k < aw.phaseCount[p]; ++k) {
-    const __m256 wk = _mm256_broadcast_ss(w + k);
-    sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(b + k), wk));
-    sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(g + k), wk));
-    sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(r + k), wk));
-    sa = _mm256_add_ps(sa, _mm256_mul_ps(_mm256_loadu_ps(a + k), wk));
+  if (alpha != nullptr) {
+    for (int k = 0; k < aw.phaseCount[p]; ++k) {
+      const __m256 wk = _mm256_broadcast_ss(w + k);
+      sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(b + k), wk));
+      sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(g + k), wk));
+      sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(r + k), wk));
+    }
+  } else {
+    for (int k = 0; k < aw.phaseCount[p]; ++k) {
+      const __m256 wk = _mm256_broadcast_ss(w + k);
+      sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(b + k), wk));
+      sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(g + k), wk));
+      sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(r + k), wk));
+      sa = _mm256_add_ps(sa, _mm256_mul_ps(_mm256_loadu_ps(a + k), wk));
+    }
   }
   const __m256i bg = _mm256_packs_epi32(roundedHalfUp(sb), roundedHalfUp(sg));
-  const __m256i ra = _mm256_packs_epi32(roundedHalfUp(sr), roundedHalfUp(sa));
+  const __m256i ra = _mm256_packs_epi32(roundedHalfUp(sr), alpha != nullptr ? *alpha : roundedHalfUp(sa));
   return _mm256_shuffle_epi8(_mm256_packus_epi16(bg, ra), toPixels);
 }
 
 // The repeating run of a whole-number enlargement, eight outputs of each phase at a time.
 // Returns the first output of the run left to make.
 __attribute__((target("avx2"))) int horizontalPhasesAvx2(const float* planes, std::size_t stride,
-                                                         Color32* d, const AxisWeights& aw) {
+                                                         Color32* d, const AxisWeights& aw,
+                                                         bool opaque) {
   const int period = aw.period;
+  // In an opaque row each phase's alpha is its weights times 255, summed in the same order
+  // as sample by sample: the very same value, worked out once.
+  constexpr int kOpaquePeriods = 16;
+  __m256i alphas[kOpaquePeriods];
+  const bool alphaOnce = opaque && period <= kOpaquePeriods;
+  if (alphaOnce) {
+    const __m256 full = _mm256_set1_ps(255.0f);
+    for (int p = 0; p < period; ++p) {
+      const float* w = aw.phaseWeights.data() + aw.phaseOffset[p];
+      __m256 sa = _mm256_setzero_ps();
+      for (int k = 0; k < aw.phaseCount[p]; ++k) {
+        sa = _mm256_add_ps(sa, _mm256_mul_ps(full, _mm256_broadcast_ss(w + k)));
+      }
+      alphas[p] = roundedHalfUp(sa);
+    }
+  }
+  const auto alphaOf = [&](int p) -> const __m256i* { return alphaOnce ? &alphas[p] : nullptr; };
   int i = aw.phaseFirst;
   for (; i + 8 * period <= aw.phaseEnd; i += 8 * period) {
     const int along = (i - aw.phaseFirst) / period;
     if (period == 2) {  // the usual doubling: outputs interleaved in registers
-      const __m256i even = phasePixels(planes, stride, aw, 0, along);
-      const __m256i odd = phasePixels(planes, stride, aw, 1, along);
+      const __m256i even = phasePixels(planes, stride, aw, 0, along, alphaOf(0));
+      const __m256i odd = phasePixels(planes, stride, aw, 1, along, alphaOf(1));
       const __m256i low = _mm256_unpacklo_epi32(even, odd);   // outputs 0-3 | 8-11
       const __m256i high = _mm256_unpackhi_epi32(even, odd);  // outputs 4-7 | 12-15
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute2x128_si256(low, high, 0x20));
@@ -414,7 +451,7 @@ __attribute__((target("avx2"))) int horizontalPhasesAvx2(const float* planes, st
     }
     for (int p = 0; p < period; ++p) {
       alignas(32) Color32 pixels[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), phasePixels(planes, stride, aw, p, along));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), phasePixels(planes, stride, aw, p, along, alphaOf(p)));
       for (int j = 0; j < 8; ++j) d[i + p + period * j] = pixels[j];
     }
   }
@@ -444,9 +481,10 @@ void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw
   static const bool phases = cpuHasAvx2();
   if (phases && aw.period > 0) {
     std::size_t stride = 0;
-    const float* planes = row.planes(s, aw.sourceEnd, stride);
+    bool opaque = false;
+    const float* planes = row.planes(s, aw.sourceEnd, stride, opaque);
     for (int i = 0; i < aw.phaseFirst; ++i) d[i] = horizontalPixel(planes, stride, i, aw);
-    const int rest = horizontalPhasesAvx2(planes, stride, d, aw);
+    const int rest = horizontalPhasesAvx2(planes, stride, d, aw, opaque);
     for (int i = rest; i < dstW; ++i) d[i] = horizontalPixel(planes, stride, i, aw);
     return;
   }

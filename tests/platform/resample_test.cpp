@@ -134,6 +134,24 @@ TEST(ResampleLanczosTest, ConstantRasterStaysConstantInEveryChannel) {
   }
 }
 
+// Channels are resampled apart: an opaque picture takes a shorter way for its alpha, and its
+// colours must be those of the same picture with any alpha.
+TEST(ResampleLanczosTest, OpaqueColoursMatchThoseOfAnyAlpha) {
+  unsigned seed = 7;
+  for (const Sizes& s : kRatios) {
+    SCOPED_TRACE(describe(s));
+    Bitmap32 opaque = randomRaster(s.w, s.h, seed++);
+    Bitmap32 seeThrough = opaque;
+    for (std::size_t i = 0; i < opaque.pixelCount(); ++i) opaque.data()[i] |= 0xFF000000u;
+    ASSERT_TRUE(resampleLanczos(opaque, s.newW, s.newH));
+    ASSERT_TRUE(resampleLanczos(seeThrough, s.newW, s.newH));
+    for (std::size_t i = 0; i < opaque.pixelCount(); ++i) {
+      ASSERT_EQ(opaque.data()[i] & 0x00FFFFFFu, seeThrough.data()[i] & 0x00FFFFFFu) << "pixel " << i;
+      ASSERT_EQ(alphaOf(opaque.data()[i]), 255) << "pixel " << i;
+    }
+  }
+}
+
 TEST(ResampleLanczosTest, SameSizeLeavesTheRasterAsItWas) {
   const Bitmap32 source = randomRaster(17, 9, 42);
   Bitmap32 raster = source;
