@@ -27,6 +27,22 @@ std::pair<std::uintptr_t, std::uintptr_t> wholePages(void* p, std::size_t bytes)
   return {(reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1),
           (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1)};
 }
+
+// Makes the pages of memory from allocateRasterMemory present while another thread may be
+// writing it from the top: from the end, without writing, and giving way between pieces.
+void makePagesPresentBeside(void* p, std::size_t bytes) {
+  const auto [begin, end] = wholePages(p, bytes);
+  if (end <= begin || end - begin < kWorthAPopulateCall) return;
+  for (std::uintptr_t at = end; at > begin;) {
+    const std::uintptr_t from = at - std::min<std::uintptr_t>(kHugePage, at - begin);
+    madvise(reinterpret_cast<void*>(from), at - from, MADV_POPULATE_WRITE);
+    at = from;
+    // Each call holds the memory map, and a thread waiting to change it would otherwise wait
+    // until the last piece: a moment's pause lets it in.
+    std::this_thread::sleep_for(std::chrono::microseconds(1));
+  }
+}
+
 }  // namespace
 
 void* allocateRasterMemory(std::size_t bytes) {
@@ -56,19 +72,6 @@ void* allocatePresentRasterMemory(std::size_t bytes) {
   if (end > begin && end - begin >= kWorthAPopulateCall)
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
   return p;
-}
-
-void makePagesPresentBeside(void* p, std::size_t bytes) {
-  const auto [begin, end] = wholePages(p, bytes);
-  if (end <= begin || end - begin < kWorthAPopulateCall) return;
-  for (std::uintptr_t at = end; at > begin;) {
-    const std::uintptr_t from = at - std::min<std::uintptr_t>(kHugePage, at - begin);
-    madvise(reinterpret_cast<void*>(from), at - from, MADV_POPULATE_WRITE);
-    at = from;
-    // Each call holds the memory map, and a thread waiting to change it would otherwise wait
-    // until the last piece: a moment's pause lets it in.
-    std::this_thread::sleep_for(std::chrono::microseconds(1));
-  }
 }
 
 void freeRasterMemory(void* p, std::size_t) { std::free(p); }

@@ -28,12 +28,12 @@ constexpr Color32 argb(unsigned a, unsigned r, unsigned g, unsigned b) {
          Color32(b & 255);
 }
 
-// Large rasters are allocated on huge-page boundaries and advised as such: the engines walk
-// glyph-sized windows across many rows, and 4 KB pages make that a string of TLB misses.
 // Memory about to be written whole has its pages made present when it is allocated, unless
 // a helper is to do that beside its first writer (Bitmap32::setSizePagesLater).
 enum class RasterPages { Present, Later };
 
+// Large rasters are allocated on huge-page boundaries and advised as such: the engines walk
+// glyph-sized windows across many rows, and 4 KB pages make that a string of TLB misses.
 template <typename T>
 struct RasterAllocator {
   using value_type = T;
@@ -68,9 +68,6 @@ void* allocateRasterMemory(std::size_t bytes);
 // page fault costs about 10 us on the virtual machines we measure on, as long as writing
 // 100 kB, and a fresh 24-megapixel raster takes 23,000 of them (48 in large pages).
 void* allocatePresentRasterMemory(std::size_t bytes);
-// Makes the pages of memory from allocateRasterMemory present while another thread may be
-// writing it from the top: from the end, without writing, and giving way between pieces.
-void makePagesPresentBeside(void* p, std::size_t bytes);
 void freeRasterMemory(void* p, std::size_t bytes);
 // For a unique_ptr that owns memory from allocateRasterMemory.
 struct RasterMemoryFree {
