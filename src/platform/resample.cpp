@@ -379,11 +379,12 @@ __attribute__((target("avx2"))) inline __m256i roundedHalfUp(__m256 sums) {
 }
 
 // Eight outputs of phase p of the repeating run, `along` samples from its first ones: their
-// weights are the same, and their samples neighbours in each plane. Where the row is opaque,
-// `alpha` holds the phase's alpha, the same for every output, and the alpha plane is not read.
+// weights are the same, and their samples neighbours in each plane. In an opaque row `alpha`
+// is the phase's alpha, the same for every output, and the alpha plane is not read.
+template <bool kOpaque>
 __attribute__((target("avx2"))) inline __m256i phasePixels(const float* planes, std::size_t stride,
                                                            const AxisWeights& aw, int p, int along,
-                                                           const __m256i* alpha) {
+                                                           __m256i alpha) {
   // B0..3 G0..3 R0..3 A0..3 in each half -> four pixels B G R A.
   const __m256i toPixels = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                             0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
@@ -393,39 +394,32 @@ __attribute__((target("avx2"))) inline __m256i phasePixels(const float* planes, 
   const float* r = g + stride;
   const float* a = r + stride;
   __m256 sb = _mm256_setzero_ps(), sg = sb, sr = sb, sa = sb;
-  if (alpha != nullptr) {
-    for (int k = 0; k < aw.phaseCount[p]; ++k) {
-      const __m256 wk = _mm256_broadcast_ss(w + k);
-      sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(b + k), wk));
-      sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(g + k), wk));
-      sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(r + k), wk));
-    }
-  } else {
-    for (int k = 0; k < aw.phaseCount[p]; ++k) {
-      const __m256 wk = _mm256_broadcast_ss(w + k);
-      sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(b + k), wk));
-      sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(g + k), wk));
-      sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(r + k), wk));
-      sa = _mm256_add_ps(sa, _mm256_mul_ps(_mm256_loadu_ps(a + k), wk));
-    }
+  for (int k = 0; k < aw.phaseCount[p]; ++k) {
+    const __m256 wk = _mm256_broadcast_ss(w + k);
+    sb = _mm256_add_ps(sb, _mm256_mul_ps(_mm256_loadu_ps(b + k), wk));
+    sg = _mm256_add_ps(sg, _mm256_mul_ps(_mm256_loadu_ps(g + k), wk));
+    sr = _mm256_add_ps(sr, _mm256_mul_ps(_mm256_loadu_ps(r + k), wk));
+    if constexpr (!kOpaque) sa = _mm256_add_ps(sa, _mm256_mul_ps(_mm256_loadu_ps(a + k), wk));
   }
+  if constexpr (!kOpaque) alpha = roundedHalfUp(sa);
   const __m256i bg = _mm256_packs_epi32(roundedHalfUp(sb), roundedHalfUp(sg));
-  const __m256i ra = _mm256_packs_epi32(roundedHalfUp(sr), alpha != nullptr ? *alpha : roundedHalfUp(sa));
+  const __m256i ra = _mm256_packs_epi32(roundedHalfUp(sr), alpha);
   return _mm256_shuffle_epi8(_mm256_packus_epi16(bg, ra), toPixels);
 }
 
+// The most phases whose opaque alpha is worked out once: enough for enlargements to 16x.
+constexpr int kOpaquePeriods = 16;
+
 // The repeating run of a whole-number enlargement, eight outputs of each phase at a time.
 // Returns the first output of the run left to make.
+template <bool kOpaque>
 __attribute__((target("avx2"))) int horizontalPhasesAvx2(const float* planes, std::size_t stride,
-                                                         Color32* d, const AxisWeights& aw,
-                                                         bool opaque) {
+                                                         Color32* d, const AxisWeights& aw) {
   const int period = aw.period;
   // In an opaque row each phase's alpha is its weights times 255, summed in the same order
   // as sample by sample: the very same value, worked out once.
-  constexpr int kOpaquePeriods = 16;
-  __m256i alphas[kOpaquePeriods];
-  const bool alphaOnce = opaque && period <= kOpaquePeriods;
-  if (alphaOnce) {
+  __m256i alphas[kOpaquePeriods] = {};
+  if constexpr (kOpaque) {
     const __m256 full = _mm256_set1_ps(255.0f);
     for (int p = 0; p < period; ++p) {
       const float* w = aw.phaseWeights.data() + aw.phaseOffset[p];
@@ -436,13 +430,12 @@ __attribute__((target("avx2"))) int horizontalPhasesAvx2(const float* planes, st
       alphas[p] = roundedHalfUp(sa);
     }
   }
-  const auto alphaOf = [&](int p) -> const __m256i* { return alphaOnce ? &alphas[p] : nullptr; };
   int i = aw.phaseFirst;
   for (; i + 8 * period <= aw.phaseEnd; i += 8 * period) {
     const int along = (i - aw.phaseFirst) / period;
     if (period == 2) {  // the usual doubling: outputs interleaved in registers
-      const __m256i even = phasePixels(planes, stride, aw, 0, along, alphaOf(0));
-      const __m256i odd = phasePixels(planes, stride, aw, 1, along, alphaOf(1));
+      const __m256i even = phasePixels<kOpaque>(planes, stride, aw, 0, along, alphas[0]);
+      const __m256i odd = phasePixels<kOpaque>(planes, stride, aw, 1, along, alphas[1]);
       const __m256i low = _mm256_unpacklo_epi32(even, odd);   // outputs 0-3 | 8-11
       const __m256i high = _mm256_unpackhi_epi32(even, odd);  // outputs 4-7 | 12-15
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permute2x128_si256(low, high, 0x20));
@@ -450,8 +443,11 @@ __attribute__((target("avx2"))) int horizontalPhasesAvx2(const float* planes, st
       continue;
     }
     for (int p = 0; p < period; ++p) {
+      // Periods beyond kOpaquePeriods come only without opaque alphas, and never read them.
+      const __m256i alpha = alphas[kOpaque ? p : 0];
       alignas(32) Color32 pixels[8];
-      _mm256_store_si256(reinterpret_cast<__m256i*>(pixels), phasePixels(planes, stride, aw, p, along, alphaOf(p)));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(pixels),
+                         phasePixels<kOpaque>(planes, stride, aw, p, along, alpha));
       for (int j = 0; j < 8; ++j) d[i + p + period * j] = pixels[j];
     }
   }
@@ -484,7 +480,9 @@ void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw
     bool opaque = false;
     const float* planes = row.planes(s, aw.sourceEnd, stride, opaque);
     for (int i = 0; i < aw.phaseFirst; ++i) d[i] = horizontalPixel(planes, stride, i, aw);
-    const int rest = horizontalPhasesAvx2(planes, stride, d, aw, opaque);
+    const int rest = opaque && aw.period <= kOpaquePeriods
+                         ? horizontalPhasesAvx2<true>(planes, stride, d, aw)
+                         : horizontalPhasesAvx2<false>(planes, stride, d, aw);
     for (int i = rest; i < dstW; ++i) d[i] = horizontalPixel(planes, stride, i, aw);
     return;
   }
