@@ -18,12 +18,24 @@ class RandomGenerator {
   void seedFromClock();
   // Seeded with a number (--seed, tests): a run then never reseeds from the clock.
   bool seededFixed() const { return fixed_; }
-  // Uniform integer 0 .. n-1; 0 when n <= 0.
-  int operator()(int n);
+  // Uniform integer 0 .. n-1; 0, without a draw, when n <= 0.
+  int operator()(int n) {
+    if (n <= 0) return 0;
+    return static_cast<int>(((next() >> 32) * static_cast<std::uint64_t>(n)) >> 32);
+  }
+  // Moves on as `draws` calls with n > 0 would, at once.
+  void skip(std::uint64_t draws) { state_ += draws * kIncrement; }
 
  private:
+  static constexpr std::uint64_t kIncrement = 0x9E3779B97F4A7C15ull;
   void seed_(std::uint64_t s);
-  std::uint64_t next();
+  // splitmix64: tiny, fast and of good quality for picking characters and offsets.
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += kIncrement);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
   std::uint64_t state_ = 0;
   bool fixed_ = false;
 };

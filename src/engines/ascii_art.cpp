@@ -1,9 +1,12 @@
 #include "engines/ascii_art.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 #include <numeric>
+#include <optional>
+#include <system_error>
 #include <vector>
 
 #include "engines/color_map.h"
@@ -11,6 +14,7 @@
 #include "engines/engine_run.h"
 #include "engines/glyph_helpers.h"
 #include "engines/html_rows.h"
+#include "platform/helper_thread.h"
 #include "platform/numbers.h"
 #include "sources/color_correction.h"
 
@@ -77,30 +81,49 @@ CoverageTable MeasureCharacterCoverage(TextRenderer& text, const FontSpec& font)
   return table;
 }
 
-AsciiCharacterPicker::AsciiCharacterPicker(const CoverageTable& table)
-    // A table without any spread (every coverage equal) has a single level: the first
-    // character stands for every darkness.
-    : flat_(table.back().value == table.front().value) {
+namespace {
+
+// The first position whose coverage reaches each target level 0..255.
+std::array<std::uint8_t, 256> positionsByTarget(const CoverageTable& table) {
+  std::array<std::uint8_t, 256> byTarget{};
+  // A table without any spread (every coverage equal) has a single level: the first
+  // character stands for every darkness.
+  if (table.back().value == table.front().value) {
+    byTarget.fill(1);
+    return byTarget;
+  }
   int p = 0;
   for (int target = 0; target < 256; ++target) {
-    while (p < 94 && table[p].value < target) ++p;
-    positionFor_[target] = static_cast<std::uint8_t>(std::min(p + 1, 94));
+    while (p < 94 && table[static_cast<std::size_t>(p)].value < target) ++p;
+    byTarget[static_cast<std::size_t>(target)] = static_cast<std::uint8_t>(std::min(p + 1, 94));
   }
+  return byTarget;
 }
 
-int AsciiCharacterPicker::pick(int darkness, int variance, int coverage,
-                               RandomGenerator& random) const {
-  const int r = random(100);
-  if (flat_) return 1;
-  const int target = std::clamp(
+// The target level of a darkness for the draw `r` of 0..99.
+int pickTarget(int r, int darkness, int variance, int coverage) {
+  return std::clamp(
       Round(((r - 50) * static_cast<double>(variance) / 50.0 + darkness) * coverage / 50.0), 0,
       255);
-  return positionFor_[target];
+}
+
+}  // namespace
+
+AsciiCharacterPicker::AsciiCharacterPicker(const CoverageTable& table, int variance, int coverage)
+    : positions_(static_cast<std::size_t>(kDraws) * 256) {
+  const std::array<std::uint8_t, 256> byTarget = positionsByTarget(table);
+  std::uint8_t* out = positions_.data();
+  for (int r = 0; r < kDraws; ++r) {
+    for (int darkness = 0; darkness < 256; ++darkness) {
+      *out++ = byTarget[static_cast<std::size_t>(pickTarget(r, darkness, variance, coverage))];
+    }
+  }
 }
 
 int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, int coverage,
                        RandomGenerator& random) {
-  return AsciiCharacterPicker(table).pick(darkness, variance, coverage, random);
+  const int r = random(100);
+  return positionsByTarget(table)[static_cast<std::size_t>(pickTarget(r, darkness, variance, coverage))];
 }
 
 const Bitmap32& BlockGlyphStrip() {
@@ -163,91 +186,212 @@ void AsciiLines::addHtml(std::string line) {
   }
 }
 
-void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
-                           AsciiLines& lines, PlacedList& placed, RandomGenerator& random,
-                           TextRenderer& text, RunContext& run) {
-  const AsciiSettings& s = in.settings;
-  FontSpec font = in.font;
-  const int cw = std::max(1, text.textWidth(font, U"M"));
-  const int ch = std::max(1, text.textHeight(font));
-  const int columns = Round(static_cast<double>(in.resultWidth) / cw);
-  int rows = Round(static_cast<double>(in.resultHeight) / ch);
-  if (s.Compensate) rows = Round(rows * 0.77);
-  lines.columns = columns;
-  lines.rows = rows;
-  // In whole numbers first: 2.55 has no exact binary form, and 50 x 2.55 would come out
-  // just below 127.5 and round the wrong way.
-  const int cut = Round(s.CutOff * 255 / 100.0);
+namespace {
 
-  ColorMap cells(source, columns, rows, PreProcessPixels(in.panel));
-  cells.makeAhead(everyRow(rows));
-  if (in.reportProgress) run.setMaximum(rows);
+// One row of the character grid as text and as HTML.
+struct AsciiRow {
+  std::string text;
+  std::string html;
+};
 
-  const AsciiCharacterPicker picker(in.coverage);
-  const int k = in.chaoticness;
-  for (int y = 0; y < rows; ++y) {
-    std::string textLine;
-    textLine.reserve(static_cast<std::size_t>(columns));
+// Makes the rows of a character grid: picks each inked cell's character (one draw, and two
+// more for the offsets of chaoticness) and, when the picture is drawn, draws and records it.
+class AsciiRowMaker {
+ public:
+  AsciiRowMaker(const AsciiInputs& in, int cellWidth, int cellHeight)
+      : in_(in),
+        s_(in.settings),
+        picker_(in.coverage, s_.Variance, s_.Coverage),
+        cw_(cellWidth),
+        ch_(cellHeight),
+        // In whole numbers first: 2.55 has no exact binary form, and 50 x 2.55 would come
+        // out just below 127.5 and round the wrong way.
+        cut_(Round(s_.CutOff * 255 / 100.0)) {}
+
+  // The generator's draws that a row takes: random(n) draws nothing for n <= 0.
+  std::uint64_t drawsOf(const Color32* cells, int columns) const {
+    const int perCell = in_.chaoticness / 2 > 0 ? 3 : 1;
+    std::uint64_t inked = 0;
+    for (int x = 0; x < columns; ++x) inked += darknessOf(cells[x]) >= cut_ ? 1 : 0;
+    return inked * static_cast<std::uint64_t>(perCell);
+  }
+
+  // Without a `drawing`, no glyph is drawn or recorded.
+  struct Drawing {
+    Bitmap32& result;
+    PlacedList& placed;
+    TextRenderer& text;
+  };
+  AsciiRow make(int y, const Color32* cells, int columns, RandomGenerator& random,
+                const Drawing* drawing) const {
+    AsciiRow row;
+    row.text.reserve(static_cast<std::size_t>(columns));
     // Written through a pointer: growing the string cell by cell cost a tenth of the loop.
-    std::string htmlLine(static_cast<std::size_t>(columns) * kHtmlCellBytes, '\0');
-    char* html = htmlLine.data();
-    const Color32* cellRow = cells.empty() ? nullptr : cells.row(y);
-    for (int x = 0; x < columns && cellRow != nullptr; ++x) {
-      const Color32 p = cellRow[x];
-      const int darkness = 255 - lightness(p);
-      if (darkness < cut) {
-        textLine += ' ';
+    row.html.resize(static_cast<std::size_t>(columns) * kHtmlCellBytes);
+    char* html = row.html.data();
+    FontSpec font = in_.font;
+    const int k = in_.chaoticness;
+    for (int x = 0; x < columns && cells != nullptr; ++x) {
+      const Color32 p = cells[x];
+      const int darkness = darknessOf(p);
+      if (darkness < cut_) {
+        row.text += ' ';
         *html++ = ' ';
         continue;
       }
-      char32_t c =
-          in.coverage[static_cast<std::size_t>(
-                          picker.pick(darkness, s.Variance, s.Coverage, random) - 1)]
-              .code;
-      if (s.AvoidAngleBrackets) {
+      char32_t c = in_.coverage[static_cast<std::size_t>(picker_.pick(darkness, random) - 1)].code;
+      if (s_.AvoidAngleBrackets) {
         if (c == U'<') c = U'=';
         if (c == U'>') c = U'?';
       }
       const Color32 color = p | 0xFF000000u;
-      font.color = Color32ToColor(color);
       int dx = 0;
       int dy = 0;
       if (k > 0) {
         const int r1 = random(k / 2);
         const int r2 = random(k / 2);
-        dx = Round(k - r1 * s.FontSize / 20.0);
-        dy = Round(k - r2 * s.FontSize / 10.0);
+        dx = Round(k - r1 * s_.FontSize / 20.0);
+        dy = Round(k - r2 * s_.FontSize / 10.0);
       }
-      const int px = x * cw + dx;
-      const int py = y * ch + dy;
-      const std::u32string_view glyph(&c, 1);
-      if (in.drawPicture) {
-        if (in.charAngle != 0) {
-          DrawRotatedText(result, text, font, in.charAngle, px, py, s.HighQuality, glyph,
-                          in.font.italic, in.font.bold);
-        } else {
-          text.drawAntialiased(result, font, px, py, glyph, color);
-        }
+      if (drawing != nullptr) {
+        font.color = Color32ToColor(color);
+        draw(*drawing, font, x * cw_ + dx, y * ch_ + dy, c, color);
       }
       const char ascii = static_cast<char>(c);  // the table holds printable ASCII only
-      textLine += ascii;
+      row.text += ascii;
       const std::string_view shown = htmlEscapedChar(ascii);
-      html = s.BlackWhiteHtml ? std::copy(shown.begin(), shown.end(), html)
-                              : writeColoredHtml(html, Color32ToColor(color), shown);
-      if (in.drawPicture) {
-        placed.RecordPlaced(px, py, in.charAngle, std::u32string(glyph), font.size, font.color);
+      html = s_.BlackWhiteHtml ? std::copy(shown.begin(), shown.end(), html)
+                               : writeColoredHtml(html, Color32ToColor(color), shown);
+    }
+    row.html.resize(static_cast<std::size_t>(html - row.html.data()));
+    return row;
+  }
+
+ private:
+  static int darknessOf(Color32 p) { return 255 - lightness(p); }
+
+  void draw(const Drawing& d, const FontSpec& font, int px, int py, char32_t c,
+            Color32 color) const {
+    const std::u32string_view glyph(&c, 1);
+    if (in_.charAngle != 0) {
+      DrawRotatedText(d.result, d.text, font, in_.charAngle, px, py, s_.HighQuality, glyph,
+                      in_.font.italic, in_.font.bold);
+    } else {
+      d.text.drawAntialiased(d.result, font, px, py, glyph, color);
+    }
+    d.placed.RecordPlaced(px, py, in_.charAngle, std::u32string(glyph), font.size, font.color);
+  }
+
+  const AsciiInputs& in_;
+  const AsciiSettings& s_;
+  const AsciiCharacterPicker picker_;
+  int cw_;
+  int ch_;
+  int cut_;
+};
+
+// Below this many cells a text-only grid is made on one core: a second would save less than
+// its start costs.
+constexpr long kCellsWorthASecondCore = 20000;
+
+// The lower rows of a text-only grid, made on a second core while the caller makes the upper
+// ones. Its generator starts where the caller's will be after the upper rows: their draws are
+// counted first, and the generator moves on by as many.
+class LowerAsciiRows {
+ public:
+  LowerAsciiRows(const AsciiRowMaker& maker, std::vector<const Color32*> cells, int columns,
+                 int first, const RandomGenerator& random)
+      : random_(random), rows_(cells.size() - static_cast<std::size_t>(first)) {
+    helper_ = HelperThread([this, &maker, cells = std::move(cells), columns, first] {
+      std::uint64_t draws = 0;
+      for (int y = 0; y < first; ++y) draws += maker.drawsOf(cells[static_cast<std::size_t>(y)], columns);
+      random_.skip(draws);
+      for (std::size_t i = 0; i < rows_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
+        const int y = first + static_cast<int>(i);
+        rows_[i] = maker.make(y, cells[static_cast<std::size_t>(y)], columns, random_, nullptr);
+        made_.fetch_add(1, std::memory_order_relaxed);
       }
+    });
+  }
+  // A cancelled run leaves the rows not yet made.
+  ~LowerAsciiRows() {
+    stop_.store(true, std::memory_order_relaxed);
+    helper_.join();
+  }
+
+  int made() const { return made_.load(std::memory_order_relaxed); }
+  // Waits for the rows.
+  std::vector<AsciiRow>& rows() {
+    helper_.join();
+    return rows_;
+  }
+  // After rows(): the generator as the caller's would be after them.
+  const RandomGenerator& random() const { return random_; }
+
+ private:
+  RandomGenerator random_;
+  std::vector<AsciiRow> rows_;
+  std::atomic<int> made_{0};
+  std::atomic<bool> stop_{false};
+  HelperThread helper_;
+};
+
+}  // namespace
+
+void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
+                           AsciiLines& lines, PlacedList& placed, RandomGenerator& random,
+                           TextRenderer& text, RunContext& run) {
+  const AsciiSettings& s = in.settings;
+  const int cw = std::max(1, text.textWidth(in.font, U"M"));
+  const int ch = std::max(1, text.textHeight(in.font));
+  const int columns = Round(static_cast<double>(in.resultWidth) / cw);
+  int rows = Round(static_cast<double>(in.resultHeight) / ch);
+  if (s.Compensate) rows = Round(rows * 0.77);
+  lines.columns = columns;
+  lines.rows = rows;
+
+  ColorMap cells(source, columns, rows, PreProcessPixels(in.panel));
+  cells.makeAhead(everyRow(rows));
+  if (in.reportProgress) run.setMaximum(rows);
+
+  const AsciiRowMaker maker(in, cw, ch);
+  const AsciiRowMaker::Drawing drawing{result, placed, text};
+  std::optional<LowerAsciiRows> lower;
+  int upperRows = rows;
+  if (!in.drawPicture && !cells.empty() && static_cast<long>(columns) * rows >= kCellsWorthASecondCore) {
+    // The map has one reader at a time: its rows are all taken here before the helper reads.
+    std::vector<const Color32*> cellRows(static_cast<std::size_t>(rows));
+    for (int y = 0; y < rows; ++y) cellRows[static_cast<std::size_t>(y)] = cells.row(y);
+    upperRows = rows / 2;
+    try {
+      lower.emplace(maker, std::move(cellRows), columns, upperRows, random);
+    } catch (const std::system_error&) {
+      upperRows = rows;  // no second thread: one core makes them all
     }
-    htmlLine.resize(static_cast<std::size_t>(html - htmlLine.data()));
-    lines.text.push_back(std::move(textLine));
-    lines.addHtml(std::move(htmlLine));
-    if (in.reportProgress) run.setPosition(y);
-    if (!run.continueFlag()) {
-      if (in.reportProgress) run.setPosition(0);
-      return;
-    }
+  }
+  const auto addRow = [&lines](AsciiRow& row) {
+    lines.text.push_back(std::move(row.text));
+    lines.addHtml(std::move(row.html));
+  };
+  // Ends a run that is cancelled: the rows made so far are kept.
+  const auto cancelled = [&] {
+    if (run.continueFlag()) return false;
+    if (in.reportProgress) run.setPosition(0);
+    return true;
+  };
+  for (int y = 0; y < upperRows; ++y) {
+    AsciiRow row = maker.make(y, cells.empty() ? nullptr : cells.row(y), columns, random,
+                              in.drawPicture ? &drawing : nullptr);
+    addRow(row);
+    if (in.reportProgress) run.setPosition(y + (lower ? lower->made() : 0));
+    if (cancelled()) return;
     run.processEvents();
   }
+  if (!lower) return;
+  for (AsciiRow& row : lower->rows()) addRow(row);
+  random = lower->random();
+  if (in.reportProgress) run.setPosition(rows - 1);
+  if (cancelled()) return;
 }
 
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,

@@ -33,15 +33,19 @@ CoverageTable MeasureCharacterCoverage(TextRenderer& text, const FontSpec& font)
 int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, int coverage,
                        RandomGenerator& random);
 
-// PickAsciiCharacter for a whole grid: the table is searched once for every target level.
+// PickAsciiCharacter for a whole grid: the position for every draw and darkness is worked out
+// once, so that a cell costs one draw and one lookup.
 class AsciiCharacterPicker {
  public:
-  explicit AsciiCharacterPicker(const CoverageTable& table);
-  int pick(int darkness, int variance, int coverage, RandomGenerator& random) const;
+  AsciiCharacterPicker(const CoverageTable& table, int variance, int coverage);
+  // Takes one draw of `random`, as PickAsciiCharacter does.
+  int pick(int darkness, RandomGenerator& random) const {
+    return positions_[static_cast<std::size_t>(random(kDraws) * 256 + darkness)];
+  }
 
  private:
-  std::array<std::uint8_t, 256> positionFor_{};  // the first position reaching each target
-  bool flat_ = false;
+  static constexpr int kDraws = 100;
+  std::vector<std::uint8_t> positions_;  // by draw, then darkness
 };
 
 // The seven 8 x 16 cells of block and shade glyphs, black on white, 56 x 16 pixels.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ranges>
 #include <set>
 #include <string>
 #include <utility>
@@ -545,6 +546,48 @@ TEST_F(AsciiCells, ChaoticnessShiftsEachCharacterByItsTwoDraws) {
             << "r2 " << r2;
       }
     }
+  }
+}
+
+// A text-only grid this large is made on two cores, the lower rows with the generator moved on
+// by the draws of the upper ones; drawing the picture keeps one core. Both must give the same
+// rows and leave the generator at the same draw, whatever the cells take from it.
+TEST_F(AsciiCells, TextOnlyGridOnTwoCoresHasTheRowsAndDrawsOfOneCore) {
+  RandomGenerator colours(5);
+  std::vector<std::vector<Color32>> grid(120, std::vector<Color32>(200));
+  for (auto& row : grid) {
+    for (Color32& c : row) c = argb(255, colours(256), colours(256), colours(256));
+  }
+  for (auto& row : grid | std::views::take(30)) std::fill(row.begin() + 50, row.end(), kWhite);
+  const Bitmap32 cells = cellPicture(grid);
+  struct Case {
+    int cutOff;
+    int chaoticness;  // 1 takes no offset draws: random(0) draws nothing
+    bool avoidBrackets;
+  };
+  for (const Case c : {Case{10, 0, false}, Case{60, 1, false}, Case{0, 7, true}}) {
+    SCOPED_TRACE("cut-off " + std::to_string(c.cutOff) + " chaoticness " +
+                 std::to_string(c.chaoticness));
+    AsciiSettings s;
+    s.CutOff = c.cutOff;
+    s.AvoidAngleBrackets = c.avoidBrackets;
+    std::array<AsciiLines, 2> lines;
+    std::array<RandomGenerator, 2> random{RandomGenerator(3), RandomGenerator(3)};
+    for (bool drawn : {true, false}) {
+      AsciiInputs in{s, panel, font, coverage};
+      in.chaoticness = c.chaoticness;
+      in.drawPicture = drawn;
+      in.resultWidth = cells.width() * cw();
+      in.resultHeight = cells.height() * ch();
+      Bitmap32 result(drawn ? in.resultWidth : 0, drawn ? in.resultHeight : 0, kWhite);
+      PlacedList placed;
+      RunContext run;
+      RenderAsciiCharacters(result, cells, in, lines[drawn], placed, random[drawn], text, run);
+    }
+    ASSERT_EQ(lines[1].text.size(), 120u);
+    EXPECT_EQ(lines[0].text, lines[1].text);
+    EXPECT_EQ(lines[0].html, lines[1].html);
+    EXPECT_EQ(random[0](1 << 30), random[1](1 << 30));
   }
 }
 
