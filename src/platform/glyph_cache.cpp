@@ -77,8 +77,11 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
          " " + std::to_string(em);
 }
 
-// Chunks start at the size of a large page: the images of a mosaic's sizes take a few.
-GlyphMemory::GlyphMemory() : images_(std::size_t{2} << 20, &pages_) {}
+// Chunks start at the size of a large page: the images of a mosaic's sizes take a few. The
+// resource asks for a little more than it hands out, for its own record of the chunk, which
+// it keeps at the chunk's end: asked for a whole large page, it would take two, and the
+// first text art of a run would pay for clearing both.
+GlyphMemory::GlyphMemory() : images_((std::size_t{2} << 20) - 64, &pages_) {}
 GlyphMemory::~GlyphMemory() = default;
 
 void* GlyphMemory::LargePages::do_allocate(std::size_t bytes, std::size_t) {
