@@ -225,7 +225,7 @@ class AsciiRowMaker {
   AsciiRow make(int y, const Color32* cells, int columns, RandomGenerator& random,
                 const Drawing* drawing) const {
     AsciiRow row;
-    row.text.reserve(static_cast<std::size_t>(columns));
+    row.text.resize(cells != nullptr ? static_cast<std::size_t>(columns) : 0);
     // Written through a pointer: growing the string cell by cell cost a tenth of the loop.
     row.html.resize(static_cast<std::size_t>(columns) * kHtmlCellBytes);
     char* html = row.html.data();
@@ -233,35 +233,39 @@ class AsciiRowMaker {
     const int k = in_.chaoticness;
     for (int x = 0; x < columns && cells != nullptr; ++x) {
       const Color32 p = cells[x];
-      const int darkness = darknessOf(p);
-      if (darkness < cut_) {
-        row.text += ' ';
-        *html++ = ' ';
-        continue;
-      }
-      char32_t c = in_.coverage[static_cast<std::size_t>(picker_.pick(darkness, random) - 1)].code;
+      // Which cells are inked is the picture's to say, and too mixed to guess: every cell is
+      // worked out as if inked, and a blank one then keeps a space and leaves the generator
+      // as it was.
+      const bool inked = darknessOf(p) >= cut_;
+      char32_t c =
+          in_.coverage[static_cast<std::size_t>(picker_.pickIf(inked, darknessOf(p), random) - 1)].code;
       if (s_.AvoidAngleBrackets) {
         if (c == U'<') c = U'=';
         if (c == U'>') c = U'?';
       }
       const Color32 color = p | 0xFF000000u;
-      int dx = 0;
-      int dy = 0;
-      if (k > 0) {
-        const int r1 = random(k / 2);
-        const int r2 = random(k / 2);
-        dx = Round(k - r1 * s_.FontSize / 20.0);
-        dy = Round(k - r2 * s_.FontSize / 10.0);
+      if (inked && (k > 0 || drawing != nullptr)) {
+        int dx = 0;
+        int dy = 0;
+        if (k > 0) {
+          const int r1 = random(k / 2);
+          const int r2 = random(k / 2);
+          dx = Round(k - r1 * s_.FontSize / 20.0);
+          dy = Round(k - r2 * s_.FontSize / 10.0);
+        }
+        if (drawing != nullptr) {
+          font.color = Color32ToColor(color);
+          draw(*drawing, font, x * cw_ + dx, y * ch_ + dy, c, color);
+        }
       }
-      if (drawing != nullptr) {
-        font.color = Color32ToColor(color);
-        draw(*drawing, font, x * cw_ + dx, y * ch_ + dy, c, color);
-      }
-      const char ascii = static_cast<char>(c);  // the table holds printable ASCII only
-      row.text += ascii;
+      // The table holds printable ASCII only.
+      const char ascii = inked ? static_cast<char>(c) : ' ';
+      row.text[static_cast<std::size_t>(x)] = ascii;
       const std::string_view shown = htmlEscapedChar(ascii);
-      html = s_.BlackWhiteHtml ? std::copy(shown.begin(), shown.end(), html)
-                               : writeColoredHtml(html, Color32ToColor(color), shown);
+      char* const end = s_.BlackWhiteHtml ? std::copy(shown.begin(), shown.end(), html)
+                                          : writeColoredHtml(html, Color32ToColor(color), shown);
+      html[0] = inked ? html[0] : ' ';
+      html = inked ? end : html + 1;
     }
     row.html.resize(static_cast<std::size_t>(html - row.html.data()));
     return row;

@@ -42,6 +42,10 @@ class AsciiCharacterPicker {
   int pick(int darkness, RandomGenerator& random) const {
     return positions_[static_cast<std::size_t>(random(kDraws) * 256 + darkness)];
   }
+  // pick() when `take`; otherwise no draw and a position to ignore.
+  int pickIf(bool take, int darkness, RandomGenerator& random) const {
+    return positions_[static_cast<std::size_t>(random.drawIf(take, kDraws) * 256 + darkness)];
+  }
 
  private:
   static constexpr int kDraws = 100;

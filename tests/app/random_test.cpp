@@ -53,6 +53,31 @@ TEST(RandomTest, TheSameSeedRepeatsTheSequence) {
   EXPECT_LT(same, 20);  // about one in a thousand by chance
 }
 
+// A draw taken only where a mask says, and a jump past a count of draws, keep the generator
+// on the sequence of plain draws.
+TEST(RandomTest, ConditionalDrawsAndSkipsFollowThePlainSequence) {
+  RandomGenerator plain(31);
+  std::vector<int> sequence;
+  for (int i = 0; i < 400; ++i) sequence.push_back(plain(1000));
+
+  RandomGenerator masked(31);
+  std::size_t next = 0;
+  for (int i = 0; i < 300; ++i) {
+    const bool take = (i * 7919) % 3 != 0;
+    const int v = masked.drawIf(take, 1000);
+    if (take) {
+      ASSERT_EQ(v, sequence[next++]) << "step " << i;
+    }
+  }
+  EXPECT_EQ(masked(1000), sequence[next]);
+
+  RandomGenerator jumped(31);
+  jumped.skip(150);
+  EXPECT_EQ(jumped(1000), sequence[150]);
+  jumped.skip(0);
+  EXPECT_EQ(jumped(1000), sequence[151]);
+}
+
 // Pearson's chi-square over `buckets` equally likely values.
 double chiSquare(RandomGenerator& random, int buckets, int draws) {
   std::vector<long> counts(static_cast<std::size_t>(buckets), 0);
