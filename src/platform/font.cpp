@@ -241,7 +241,9 @@ struct TextRenderer::Impl {
     bool cacheChanged = false;  // glyphs were made that the file lacks
   };
   GlyphMemory keptMemory;  // the kept glyphs' images: declared first, it outlives them
-  std::unordered_map<std::uint64_t, std::unique_ptr<SizedFont>> sized;
+  std::vector<std::unique_ptr<SizedFont>> sized;
+  // The same by style and em, for the lookup that every character of a run makes.
+  std::vector<std::vector<SizedFont*>> sizedByStyle;
   // Antialiased text for one raster is painted here, from the glyph images above.
   std::unique_ptr<BlitWorker> background;
 
@@ -358,9 +360,15 @@ struct TextRenderer::Impl {
   SizedFont& sizedFont(const FontSpec& font) {
     const int id = styleId(font);
     const int em = std::max(1, std::min(emPixels(font.size), 4096));
-    const std::uint64_t key = (static_cast<std::uint64_t>(id) << 32) | static_cast<unsigned>(em);
-    auto it = sized.find(key);
-    if (it != sized.end()) return *it->second;
+    if (sizedByStyle.size() <= static_cast<std::size_t>(id)) sizedByStyle.resize(static_cast<std::size_t>(id) + 1);
+    std::vector<SizedFont*>& byEm = sizedByStyle[static_cast<std::size_t>(id)];
+    if (byEm.size() <= static_cast<std::size_t>(em)) byEm.resize(static_cast<std::size_t>(em) + 1, nullptr);
+    SizedFont*& known = byEm[static_cast<std::size_t>(em)];
+    if (known == nullptr) known = &makeSizedFont(id, em);
+    return *known;
+  }
+
+  SizedFont& makeSizedFont(int id, int em) {
     auto sf = std::make_unique<SizedFont>();
     sf->style = &styled[static_cast<std::size_t>(id)];
     sf->em = em;
@@ -382,7 +390,7 @@ struct TextRenderer::Impl {
       sf->ascent = em * 9 / 10;
       sf->descent = em - sf->ascent;
     }
-    return *sized.emplace(key, std::move(sf)).first->second;
+    return *sized.emplace_back(std::move(sf));
   }
 
   // Glyphs above this size are rare in art and large on disk: they are not kept.
@@ -448,7 +456,7 @@ struct TextRenderer::Impl {
     for (const auto& [key, face] : faces) fileKeys.emplace(face, &key);
     std::string stamp;
     bool stampKnown = false;
-    for (const auto& [sizeKey, sf] : sized) {
+    for (const auto& sf : sized) {
       if (!sf->cacheChanged || sf->cacheKey.empty()) continue;
       if (!stampKnown) {
         stamp = fontConfigurationStamp();

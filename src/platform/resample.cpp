@@ -1,6 +1,8 @@
 #include "platform/resample.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +29,30 @@ double lanczos(double x) {
   const double px = std::numbers::pi * x;
   return kLanczosRadius * std::sin(px) * std::sin(px / kLanczosRadius) / (px * px);
 }
+
+// lanczos() for the arguments of one axis: an enlargement by a whole number meets the same few
+// arguments at every output of a phase, so each is worked out once (the sines were a tenth of
+// a 2x mosaic's main thread).
+class LanczosMemo {
+ public:
+  double operator()(double x) {
+    x = std::fabs(x);  // the kernel is even
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    const std::size_t slot = (bits ^ (bits >> 29) ^ (bits >> 47)) & (kSlots - 1);
+    if (!known_[slot] || arguments_[slot] != bits) {
+      arguments_[slot] = bits;
+      values_[slot] = lanczos(x);
+      known_[slot] = true;
+    }
+    return values_[slot];
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 256;
+  std::array<std::uint64_t, kSlots> arguments_{};
+  std::array<double, kSlots> values_{};
+  std::array<bool, kSlots> known_{};
+};
 
 // Fixed-point weights for one axis. Output i reads source samples start[i] ..
 // start[i] + count[i] - 1; samples beyond the border are folded onto the edge sample,
@@ -132,6 +158,7 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
   std::vector<double> all;
   all.reserve(static_cast<std::size_t>(dstSize) * static_cast<std::size_t>(2 * std::ceil(support) + 1));
   double maxWeight = 0, maxAbsSum = 0;
+  LanczosMemo kernel;
   for (int i = 0; i < dstSize; ++i) {
     const double center = (i + 0.5) * scale - 0.5;
     const auto lo = static_cast<std::int64_t>(std::ceil(center - support));
@@ -142,7 +169,7 @@ AxisWeights computeWeights(int srcSize, int dstSize) {
     all.resize(base + (b - a + 1), 0.0);
     double sum = 0;
     for (std::int64_t j = lo; j <= hi; ++j) {
-      const double w = lanczos((j - center) / filterScale);
+      const double w = kernel((j - center) / filterScale);
       all[base + std::clamp<std::int64_t>(j, 0, srcSize - 1) - a] += w;
       sum += w;
     }
