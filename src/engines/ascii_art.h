@@ -38,11 +38,8 @@ int PickAsciiCharacter(const CoverageTable& table, int darkness, int variance, i
 class AsciiCharacterPicker {
  public:
   AsciiCharacterPicker(const CoverageTable& table, int variance, int coverage);
-  // Takes one draw of `random`, as PickAsciiCharacter does.
-  int pick(int darkness, RandomGenerator& random) const {
-    return positions_[static_cast<std::size_t>(random(kDraws) * 256 + darkness)];
-  }
-  // pick() when `take`; otherwise no draw and a position to ignore.
+  // When `take`, one draw of `random` as PickAsciiCharacter takes; otherwise no draw and a
+  // position to ignore.
   int pickIf(bool take, int darkness, RandomGenerator& random) const {
     return positions_[static_cast<std::size_t>(random.drawIf(take, kDraws) * 256 + darkness)];
   }
