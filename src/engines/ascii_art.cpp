@@ -313,7 +313,8 @@ class LowerAsciiRows {
       for (std::size_t i = 0; i < rows_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
         const int y = first + static_cast<int>(i);
         rows_[i] = maker.make(y, cells[static_cast<std::size_t>(y)], columns, random_, nullptr);
-        made_.fetch_add(1, std::memory_order_relaxed);
+        made_.fetch_add(1, std::memory_order_release);
+        made_.notify_one();
       }
     });
   }
@@ -324,13 +325,17 @@ class LowerAsciiRows {
   }
 
   int made() const { return made_.load(std::memory_order_relaxed); }
-  // Waits for the rows.
-  std::vector<AsciiRow>& rows() {
-    helper_.join();
-    return rows_;
+  std::size_t count() const { return rows_.size(); }
+  // Lower row i, once made: the caller takes it while the helper makes the next ones.
+  AsciiRow& row(std::size_t i) {
+    for (int now; (now = made_.load(std::memory_order_acquire)) <= static_cast<int>(i);) made_.wait(now);
+    return rows_[i];
   }
-  // After rows(): the generator as the caller's would be after them.
-  const RandomGenerator& random() const { return random_; }
+  // Once every row is taken: the generator as the caller's would be after them.
+  const RandomGenerator& random() {
+    helper_.join();
+    return random_;
+  }
 
  private:
   RandomGenerator random_;
@@ -392,7 +397,7 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
     run.processEvents();
   }
   if (!lower) return;
-  for (AsciiRow& row : lower->rows()) addRow(row);
+  for (std::size_t i = 0; i < lower->count(); ++i) addRow(lower->row(i));
   random = lower->random();
   if (in.reportProgress) run.setPosition(rows - 1);
   if (cancelled()) return;
