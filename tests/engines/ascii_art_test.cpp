@@ -572,6 +572,9 @@ TEST_F(AsciiCells, TextOnlyGridOnTwoCoresHasTheRowsAndDrawsOfOneCore) {
     s.CutOff = c.cutOff;
     s.AvoidAngleBrackets = c.avoidBrackets;
     std::array<AsciiLines, 2> lines;
+    // The text-only run streams its HTML rows, as the command line does.
+    std::vector<std::string> streamed;
+    lines[0].htmlSink = [&streamed](std::string_view line) { streamed.emplace_back(line); };
     std::array<RandomGenerator, 2> random{RandomGenerator(3), RandomGenerator(3)};
     for (bool drawn : {true, false}) {
       AsciiInputs in{s, panel, font, coverage};
@@ -586,7 +589,7 @@ TEST_F(AsciiCells, TextOnlyGridOnTwoCoresHasTheRowsAndDrawsOfOneCore) {
     }
     ASSERT_EQ(lines[1].text.size(), 120u);
     EXPECT_EQ(lines[0].text, lines[1].text);
-    EXPECT_EQ(lines[0].html, lines[1].html);
+    EXPECT_EQ(streamed, lines[1].html);
     EXPECT_EQ(random[0](1 << 30), random[1](1 << 30));
   }
 }
