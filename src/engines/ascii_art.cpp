@@ -399,8 +399,7 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
   if (!lower) return;
   for (std::size_t i = 0; i < lower->count(); ++i) addRow(lower->row(i));
   random = lower->random();
-  if (in.reportProgress) run.setPosition(rows - 1);
-  if (cancelled()) return;
+  if (in.reportProgress) run.setPosition(run.continueFlag() ? rows - 1 : 0);
 }
 
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
