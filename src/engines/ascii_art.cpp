@@ -236,9 +236,9 @@ class AsciiRowMaker {
       // Which cells are inked is the picture's to say, and too mixed to guess: every cell is
       // worked out as if inked, and a blank one then keeps a space and leaves the generator
       // as it was.
-      const bool inked = darknessOf(p) >= cut_;
-      char32_t c =
-          in_.coverage[static_cast<std::size_t>(picker_.pickIf(inked, darknessOf(p), random) - 1)].code;
+      const int darkness = darknessOf(p);
+      const bool inked = darkness >= cut_;
+      char32_t c = in_.coverage[static_cast<std::size_t>(picker_.pickIf(inked, darkness, random) - 1)].code;
       if (s_.AvoidAngleBrackets) {
         if (c == U'<') c = U'=';
         if (c == U'>') c = U'?';
