@@ -173,9 +173,6 @@ std::vector<int> everyRow(int rows) {
   return all;
 }
 
-// The longest cell of a coloured HTML row: <font color=RRGGBB>&amp;</font>
-constexpr std::size_t kHtmlCellBytes = kColoredHtmlBytes + 5;
-
 }  // namespace
 
 void AsciiLines::addHtml(std::string line) {
@@ -202,11 +199,20 @@ class AsciiRowMaker {
       : in_(in),
         s_(in.settings),
         picker_(in.coverage, s_.Variance, s_.Coverage),
+        htmlCells_(!s_.BlackWhiteHtml),
         cw_(cellWidth),
         ch_(cellHeight),
         // In whole numbers first: 2.55 has no exact binary form, and 50 x 2.55 would come
         // out just below 127.5 and round the wrong way.
-        cut_(Round(s_.CutOff * 255 / 100.0)) {}
+        cut_(Round(s_.CutOff * 255 / 100.0)) {
+    for (std::size_t i = 0; i < in.coverage.size(); ++i) {
+      // The table holds printable ASCII only.
+      auto c = static_cast<char>(in.coverage[i].code);
+      if (s_.AvoidAngleBrackets && c == '<') c = '=';
+      if (s_.AvoidAngleBrackets && c == '>') c = '?';
+      shown_[i + 1] = c;
+    }
+  }
 
   // The generator's draws that a row takes: random(n) draws nothing for n <= 0.
   std::uint64_t drawsOf(const Color32* cells, int columns) const {
@@ -216,19 +222,21 @@ class AsciiRowMaker {
     return inked * static_cast<std::uint64_t>(perCell);
   }
 
-  // Without a `drawing`, no glyph is drawn or recorded.
+  // Without a `drawing`, no glyph is drawn or recorded. `scratch` is the caller's room for
+  // the row's HTML, kept from row to row.
   struct Drawing {
     Bitmap32& result;
     PlacedList& placed;
     TextRenderer& text;
   };
   AsciiRow make(int y, const Color32* cells, int columns, RandomGenerator& random,
-                const Drawing* drawing) const {
+                const Drawing* drawing, std::vector<char>& scratch) const {
     AsciiRow row;
     row.text.resize(cells != nullptr ? static_cast<std::size_t>(columns) : 0);
-    // Written through a pointer: growing the string cell by cell cost a tenth of the loop.
-    row.html.resize(static_cast<std::size_t>(columns) * kHtmlCellBytes);
-    char* html = row.html.data();
+    const std::size_t room = static_cast<std::size_t>(columns) * HtmlCellWriter::kLongestCell +
+                             HtmlCellWriter::kSlack;
+    if (scratch.size() < room) scratch.resize(room);
+    char* html = scratch.data();
     FontSpec font = in_.font;
     const int k = in_.chaoticness;
     for (int x = 0; x < columns && cells != nullptr; ++x) {
@@ -238,11 +246,7 @@ class AsciiRowMaker {
       // as it was.
       const int darkness = darknessOf(p);
       const bool inked = darkness >= cut_;
-      char32_t c = in_.coverage[static_cast<std::size_t>(picker_.pickIf(inked, darkness, random) - 1)].code;
-      if (s_.AvoidAngleBrackets) {
-        if (c == U'<') c = U'=';
-        if (c == U'>') c = U'?';
-      }
+      const char c = shown_[static_cast<std::size_t>(picker_.pickIf(inked, darkness, random))];
       const Color32 color = p | 0xFF000000u;
       if (inked && (k > 0 || drawing != nullptr)) {
         int dx = 0;
@@ -255,19 +259,14 @@ class AsciiRowMaker {
         }
         if (drawing != nullptr) {
           font.color = Color32ToColor(color);
-          draw(*drawing, font, x * cw_ + dx, y * ch_ + dy, c, color);
+          draw(*drawing, font, x * cw_ + dx, y * ch_ + dy, static_cast<char32_t>(c), color);
         }
       }
-      // The table holds printable ASCII only.
-      const char ascii = inked ? static_cast<char>(c) : ' ';
+      const char ascii = inked ? c : ' ';
       row.text[static_cast<std::size_t>(x)] = ascii;
-      const std::string_view shown = htmlEscapedChar(ascii);
-      char* const end = s_.BlackWhiteHtml ? std::copy(shown.begin(), shown.end(), html)
-                                          : writeColoredHtml(html, Color32ToColor(color), shown);
-      html[0] = inked ? html[0] : ' ';
-      html = inked ? end : html + 1;
+      html = htmlCells_.write(html, ascii, color);
     }
-    row.html.resize(static_cast<std::size_t>(html - row.html.data()));
+    row.html.assign(scratch.data(), html);
     return row;
   }
 
@@ -289,6 +288,8 @@ class AsciiRowMaker {
   const AsciiInputs& in_;
   const AsciiSettings& s_;
   const AsciiCharacterPicker picker_;
+  const HtmlCellWriter htmlCells_;
+  std::array<char, 95> shown_{};  // by table position 1..94
   int cw_;
   int ch_;
   int cut_;
@@ -310,9 +311,10 @@ class LowerAsciiRows {
       std::uint64_t draws = 0;
       for (int y = 0; y < first; ++y) draws += maker.drawsOf(cells[static_cast<std::size_t>(y)], columns);
       random_.skip(draws);
+      std::vector<char> scratch;
       for (std::size_t i = 0; i < rows_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
         const int y = first + static_cast<int>(i);
-        rows_[i] = maker.make(y, cells[static_cast<std::size_t>(y)], columns, random_, nullptr);
+        rows_[i] = maker.make(y, cells[static_cast<std::size_t>(y)], columns, random_, nullptr, scratch);
         made_.fetch_add(1, std::memory_order_release);
         made_.notify_one();
       }
@@ -388,9 +390,10 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
     if (in.reportProgress) run.setPosition(0);
     return true;
   };
+  std::vector<char> scratch;
   for (int y = 0; y < upperRows; ++y) {
     AsciiRow row = maker.make(y, cells.empty() ? nullptr : cells.row(y), columns, random,
-                              in.drawPicture ? &drawing : nullptr);
+                              in.drawPicture ? &drawing : nullptr, scratch);
     addRow(row);
     if (in.reportProgress) run.setPosition(y + (lower ? lower->made() : 0));
     if (cancelled()) return;

@@ -68,6 +68,32 @@ void appendColoredHtml(std::string& out, WinColor color, std::string_view text) 
   writeColoredHtml(out.data() + at, color, text);
 }
 
+namespace {
+constexpr std::array<std::array<char, 2>, 256> hexPairs() {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (unsigned n = 0; n < 256; ++n) pairs[n] = {kDigits[n >> 4], kDigits[n & 15]};
+  return pairs;
+}
+}  // namespace
+
+const std::array<std::array<char, 2>, 256> HtmlCellWriter::kHexPairs = hexPairs();
+
+HtmlCellWriter::HtmlCellWriter(bool colored) : colored_(colored) {
+  static constexpr std::string_view kClose = "</font>";
+  static_assert(12 + 6 + 1 + kClose.size() == kColoredHtmlBytes);
+  for (unsigned n = 0; n < tails_.size(); ++n) {
+    const char c = static_cast<char>(n);
+    std::string piece(htmlEscapedChar(c));
+    const bool inColor = colored && c != ' ';
+    if (inColor) piece += kClose;
+    Piece& tail = tails_[n];
+    std::copy(piece.begin(), piece.end(), tail.bytes.begin());
+    tail.length = static_cast<std::uint8_t>(piece.size());
+    tail.at = inColor ? 19 : 0;
+  }
+}
+
 std::string htmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());

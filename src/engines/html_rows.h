@@ -2,6 +2,9 @@
 // the characters a browser would read as markup.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,5 +31,43 @@ void appendColoredHtml(std::string& out, WinColor color, std::string_view text);
 // the end of what it wrote.
 constexpr std::size_t kColoredHtmlBytes = 26;
 char* writeColoredHtml(char* out, WinColor color, std::string_view text);
+
+// The HTML of one cell of an ASCII row, escaped: <font color=RRGGBB>c</font> on a coloured
+// page, the bare character on a black-and-white one; a blank cell (a space) is never
+// coloured. A coloured page writes this for every cell of hundreds of thousands, so each is
+// a few wide stores of ready-made pieces instead of copies of a length known only at run time.
+class HtmlCellWriter {
+ public:
+  explicit HtmlCellWriter(bool colored);
+  // The most one cell takes ("&amp;" coloured), and the room the stores need past the end.
+  static constexpr std::size_t kLongestCell = kColoredHtmlBytes + 5;
+  static constexpr std::size_t kSlack = 32;
+  // Writes the cell of `c` (printable ASCII or a space) in `color` at `out`, which has room
+  // for kLongestCell + kSlack bytes; gives the end of the cell.
+  char* write(char* out, char c, Color32 color) const {
+    const Piece& tail = tails_[static_cast<unsigned char>(c) & 0x7Fu];
+    if (colored_) {
+      std::memcpy(out, kOpen.data(), kOpen.size());
+      std::memcpy(out + 12, kHexPairs[(color >> 16) & 0xFFu].data(), 2);
+      std::memcpy(out + 14, kHexPairs[(color >> 8) & 0xFFu].data(), 2);
+      std::memcpy(out + 16, kHexPairs[color & 0xFFu].data(), 2);
+      out[18] = '>';
+    }
+    std::memcpy(out + tail.at, tail.bytes.data(), tail.bytes.size());
+    return out + tail.at + tail.length;
+  }
+
+ private:
+  // What follows the colour: the escaped character and the closing tag.
+  struct Piece {
+    std::array<char, 16> bytes{};
+    std::uint8_t length = 0;
+    std::uint8_t at = 0;  // where it goes in the cell
+  };
+  static constexpr std::array<char, 16> kOpen{'<', 'f', 'o', 'n', 't', ' ', 'c', 'o', 'l', 'o', 'r', '='};
+  static const std::array<std::array<char, 2>, 256> kHexPairs;  // a byte's upper-case digits
+  bool colored_;
+  std::array<Piece, 128> tails_{};
+};
 
 }  // namespace rw

@@ -18,6 +18,7 @@
 #include "app/run_context.h"
 #include "app/workspace.h"
 #include "engines/colors.h"
+#include "engines/html_rows.h"
 #include "output/text_results.h"
 #include "platform/bitmap32.h"
 #include "platform/file_io.h"
@@ -1150,6 +1151,36 @@ TEST_F(AsciiRun, ResultFileErrorIsReportedAndTheRunStillEnds) {
   EXPECT_FALSE(ws.EngineBusy);
   EXPECT_FALSE(ascii().textLines.empty());
   EXPECT_FALSE(fs::exists(outputs.textResultFile->c_str()));
+}
+
+}  // namespace
+}  // namespace rw
+
+namespace rw {
+namespace {
+
+// A row of every printable character and a blank, written cell after cell into exactly the
+// room a row of that many cells is given: each cell is the escaped character, in a colour
+// span unless blank or on a black-and-white page.
+TEST(HtmlCellWriterTest, RowOfEveryCharacterIsTheEscapedCharactersInTheirSpans) {
+  const Color32 colors[] = {argb(255, 0x0A, 0x00, 0xF1), argb(255, 255, 255, 255), argb(0, 0, 0, 0)};
+  for (const bool colored : {true, false}) {
+    const HtmlCellWriter writer(colored);
+    std::string cells = " ";
+    for (char c = 33; c < 127; ++c) cells += c;
+    std::vector<char> room(cells.size() * HtmlCellWriter::kLongestCell + HtmlCellWriter::kSlack);
+    char* end = room.data();
+    std::string expected;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const Color32 color = colors[i % 3];
+      end = writer.write(end, cells[i], color);
+      const std::string shown = htmlEscaped(std::string(1, cells[i]));
+      expected += colored && cells[i] != ' '
+                      ? "<font color=" + Color32ToHex(color) + ">" + shown + "</font>"
+                      : shown;
+    }
+    EXPECT_EQ(std::string(room.data(), end), expected) << (colored ? "coloured" : "black and white");
+  }
 }
 
 }  // namespace
