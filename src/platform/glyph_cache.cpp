@@ -1,8 +1,10 @@
 #include "platform/glyph_cache.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "platform/file_io.h"
 #include "platform/stable_hash.h"
@@ -81,16 +83,35 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
 // resource asks for a little more than it hands out, for its own record of the chunk, which
 // it keeps at the chunk's end: asked for a whole large page, it would take two, and the
 // first text art of a run would pay for clearing both.
-GlyphMemory::GlyphMemory() : images_((std::size_t{2} << 20) - 64, &pages_) {}
+GlyphMemory::GlyphMemory() = default;
 GlyphMemory::~GlyphMemory() = default;
 
-void* GlyphMemory::LargePages::do_allocate(std::size_t bytes, std::size_t) {
-  return allocateRasterMemory(bytes);  // aligned to a large page when large
+GlyphMemory::ImageBlocks::~ImageBlocks() {
+  for (const auto& [p, size] : blocks_) freeRasterMemory(p, size);
 }
-void GlyphMemory::LargePages::do_deallocate(void* p, std::size_t bytes, std::size_t) {
-  freeRasterMemory(p, bytes);
+
+void* GlyphMemory::ImageBlocks::do_allocate(std::size_t bytes, std::size_t alignment) {
+  constexpr std::size_t kFirstBlock = 256u << 10, kLargePage = 2u << 20;
+  std::uintptr_t at = (next_ + alignment - 1) / alignment * alignment;
+  if (next_ == 0 || at + bytes > end_ || at < next_) {
+    const std::size_t need = bytes + alignment;
+    if (need < bytes) throw std::bad_alloc();
+    const std::size_t size = blocks_.empty() ? std::max(kFirstBlock, need)
+                                             : (std::max(kLargePage, need) + kLargePage - 1) / kLargePage * kLargePage;
+    blocks_.reserve(blocks_.size() + 1);
+    void* block = allocateRasterMemory(size);  // large pages from a large page's size on
+    blocks_.emplace_back(block, size);
+    next_ = reinterpret_cast<std::uintptr_t>(block);
+    end_ = next_ + size;
+    at = (next_ + alignment - 1) / alignment * alignment;
+  }
+  next_ = at + bytes;
+  return reinterpret_cast<void*>(at);
 }
-bool GlyphMemory::LargePages::do_is_equal(const std::pmr::memory_resource& other) const noexcept {
+
+void GlyphMemory::ImageBlocks::do_deallocate(void*, std::size_t, std::size_t) {}
+
+bool GlyphMemory::ImageBlocks::do_is_equal(const std::pmr::memory_resource& other) const noexcept {
   return this == &other;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory_resource>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/glyph_image.h"
@@ -41,9 +42,12 @@ struct CachedGlyphs {
 };
 
 // What loading glyph files one after another takes: the file read last, whose memory the
-// next reuses, and the grey images of every glyph loaded, in large pages. On the virtual
-// machines we measure on, the first touch of each small page a process gets costs about 5 us
-// even when made present beforehand: the two dozen sizes a mosaic loads took 1,300 of them.
+// next reuses, and the grey images of every glyph loaded. On the virtual machines we measure
+// on, the first touch of each small page a process gets costs about 5 us even when made
+// present beforehand: the two dozen sizes a mosaic loads took 1,300 of them, so the images
+// after the first block go in large pages. The first block is small pages, touched only as
+// used: a text-only run loads one size of a few kilobytes, and clearing a whole large page
+// for it took longer than the rest of its font lookup.
 class GlyphMemory {
  public:
   GlyphMemory();
@@ -56,14 +60,24 @@ class GlyphMemory {
   std::pmr::memory_resource* images() { return &images_; }
 
  private:
-  class LargePages : public std::pmr::memory_resource {
+  // Hands out memory in order from blocks it frees all at once.
+  class ImageBlocks : public std::pmr::memory_resource {
+   public:
+    ImageBlocks() = default;
+    ImageBlocks(const ImageBlocks&) = delete;
+    ImageBlocks& operator=(const ImageBlocks&) = delete;
+    ~ImageBlocks() override;
+
+   private:
     void* do_allocate(std::size_t bytes, std::size_t alignment) override;
     void do_deallocate(void* p, std::size_t bytes, std::size_t alignment) override;
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override;
+    std::vector<std::pair<void*, std::size_t>> blocks_;
+    std::uintptr_t next_ = 0;
+    std::uintptr_t end_ = 0;
   };
   std::string file_;
-  LargePages pages_;
-  std::pmr::monotonic_buffer_resource images_;
+  ImageBlocks images_;
 };
 
 // The key of a face file (at `faceIndex`) with this synthesis at `em` pixels; empty when
