@@ -443,10 +443,12 @@ SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, Bitmap32& out, int sp
 // Reads the scan's Huffman data, from the end of the header libjpeg has read to the end of
 // the file, through a stream of its own, and decodes it on two cores; the second decoder
 // starts at `share` of the data (0: where it halves the work left). Null where libjpeg is
-// to decode it itself.
+// to decode it itself. The data goes into `picture`'s memory where it fits: its pixels are
+// only written once the data is decoded, and a reduced picture has room for it, which
+// spares clearing a large page of memory of its own before decoding can start.
 std::unique_ptr<JpegCoefficients> jpegDecodeHuffmanAhead(JpegReadContext& c, FILE* file,
                                                          std::uint64_t fileSize, double share,
-                                                         bool* inStep) {
+                                                         bool* inStep, Bitmap32& picture) {
   const off_t position = ftello(file);
   if (position < 0 || static_cast<std::uint64_t>(position) < c.cinfo.src->bytes_in_buffer) return nullptr;
   const std::uint64_t start = static_cast<std::uint64_t>(position) - c.cinfo.src->bytes_in_buffer;
@@ -454,14 +456,18 @@ std::unique_ptr<JpegCoefficients> jpegDecodeHuffmanAhead(JpegReadContext& c, FIL
   const FilePtr again = reopenForReading(file);
   if (!again || fseeko(again.get(), static_cast<off_t>(start), SEEK_SET) != 0) return nullptr;
   const auto size = static_cast<std::size_t>(fileSize - start);
-  std::unique_ptr<std::uint8_t[], RasterMemoryFree> data;
-  try {
-    data.reset(static_cast<std::uint8_t*>(allocatePresentRasterMemory(size)));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
+  std::unique_ptr<std::uint8_t[], RasterMemoryFree> ownData;
+  auto* data = reinterpret_cast<std::uint8_t*>(picture.data());
+  if (size > picture.pixelCount() * sizeof(Color32)) {
+    try {
+      ownData.reset(static_cast<std::uint8_t*>(allocatePresentRasterMemory(size)));
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+    data = ownData.get();
   }
-  const std::size_t got = std::fread(data.get(), 1, size, again.get());
-  return JpegCoefficients::decode(c.cinfo, data.get(), got,
+  const std::size_t got = std::fread(data, 1, size, again.get());
+  return JpegCoefficients::decode(c.cinfo, data, got,
                                   static_cast<std::size_t>(share * static_cast<double>(got)), inStep);
 }
 
@@ -487,7 +493,7 @@ Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string&
   std::unique_ptr<JpegCoefficients> coefficients;
   if (way == nullptr ? jpegHuffmanSplitPays(c.cinfo, fileSize) : way->huffmanSplit > 0)
     coefficients = jpegDecodeHuffmanAhead(c, file, fileSize, way == nullptr ? 0.0 : way->huffmanSplit,
-                                          huffmanInStep);
+                                          huffmanInStep, out);
   c.coefficients = coefficients.get();
   const int split = way == nullptr ? jpegSplitRow(c.cinfo, fileSize, coefficients != nullptr)
                                    : std::clamp(way->splitRow, 0, h);
