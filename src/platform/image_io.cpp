@@ -440,6 +440,21 @@ SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, Bitmap32& out, int sp
   return SplitOutcome::Failed;
 }
 
+// The pixels of a picture read at 1/4 without chroma subsampling, made from its decoded
+// coefficients: the MCU rows above output row `split` here, the rest on a second core.
+void jpegWriteQuarter(const jpeg_decompress_struct& cinfo, const JpegCoefficients& coefficients,
+                      Bitmap32& out, int split) {
+  const int mcuRows = (out.height() + 1) / 2;
+  const int middle = std::clamp((split + 1) / 2, 0, mcuRows);
+  HelperThread other;
+  try {
+    other = HelperThread([&] { coefficients.writeQuarter(cinfo, out, middle, mcuRows); });
+  } catch (const std::system_error&) {
+    coefficients.writeQuarter(cinfo, out, middle, mcuRows);
+  }
+  coefficients.writeQuarter(cinfo, out, 0, middle);
+}
+
 // Reads the scan's Huffman data, from the end of the header libjpeg has read to the end of
 // the file, through a stream of its own, and decodes it on two cores; the second decoder
 // starts at `share` of the data (0: where it halves the work left). Null where libjpeg is
@@ -499,7 +514,12 @@ Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string&
                                    : std::clamp(way->splitRow, 0, h);
   SplitOutcome outcome = SplitOutcome::NotSplit;
   std::string failure;
-  if (split > 0 && split < h) outcome = jpegReadSplit(c, file, out, split, failure);
+  if (coefficients != nullptr && JpegCoefficients::writesQuarter(c.cinfo)) {
+    jpegWriteQuarter(c.cinfo, *coefficients, out, way == nullptr ? h / 2 : split);
+    outcome = SplitOutcome::Done;
+  } else if (split > 0 && split < h) {
+    outcome = jpegReadSplit(c, file, out, split, failure);
+  }
   if (outcome == SplitOutcome::Failed) return Status::error(damaged(path, "JPEG", failure.c_str()));
   if (outcome == SplitOutcome::NotSplit && !jpegReadPixels(c, out, 0, h))
     return Status::error(damaged(path, "JPEG", c.err.message));

@@ -296,6 +296,21 @@ void JpegCoefficients::fill(std::uint64_t index, JBLOCKROW* blocks) const {
   }
 }
 
+bool JpegCoefficients::writesQuarter(const jpeg_decompress_struct& cinfo) {
+  if (!canWriteQuarter() || cinfo.num_components != 3 || cinfo.comps_in_scan != 3 || cinfo.jpeg_color_space != JCS_YCbCr ||
+      cinfo.out_color_space != JCS_EXT_BGRA || cinfo.dct_method != JDCT_ISLOW || cinfo.quantize_colors ||
+      cinfo.raw_data_out)
+    return false;
+  for (int i = 0; i < 3; ++i) {
+    const jpeg_component_info& c = cinfo.comp_info[i];
+    if (cinfo.cur_comp_info[i] != &cinfo.comp_info[i] || c.h_samp_factor != 1 || c.v_samp_factor != 1 ||
+        scaledBlockSize(c) != 2 || c.quant_tbl_no < 0 || c.quant_tbl_no >= NUM_QUANT_TBLS ||
+        cinfo.quant_tbl_ptrs[c.quant_tbl_no] == nullptr)
+      return false;
+  }
+  return true;
+}
+
 bool JpegCoefficients::feed(j_decompress_ptr cinfo, JpegCoefficientFeed& feed) const {
   if (cinfo->MCUs_per_row != mcusPerRow_ || cinfo->blocks_in_MCU != layout_.blocks ||
       static_cast<std::uint64_t>(cinfo->total_iMCU_rows) * mcusPerRow_ != mcus_ || cinfo->entropy == nullptr)

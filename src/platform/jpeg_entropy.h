@@ -1,6 +1,8 @@
 // A baseline JPEG's Huffman data decoded on two cores ahead of libjpeg, which then takes the
 // coefficients in place of its own serial entropy decoding. The transforms, upsampling and
-// colour conversion stay libjpeg's, so the pixels are exactly those libjpeg alone gives.
+// colour conversion stay libjpeg's, but for pictures read at 1/4 without chroma subsampling,
+// which are made here in libjpeg-turbo's own arithmetic: either way the pixels are exactly
+// those libjpeg alone gives.
 #pragma once
 
 #include <cstddef>
@@ -47,9 +49,21 @@ class JpegCoefficients {
   // Writes MCU `index` into `blocks`, which libjpeg has zeroed.
   void fill(std::uint64_t index, JBLOCKROW* blocks) const;
 
+  // Whether writeQuarter makes the pixels of `cinfo` (its header read, its output scale
+  // set): a YCbCr picture without chroma subsampling, read at 1/4 into BGRA, where every
+  // MCU is one 8 x 8 block of each component and gives 2 x 2 pixels.
+  static bool writesQuarter(const jpeg_decompress_struct& cinfo);
+  // Writes the pixels of MCU rows [first, last) into `out`, which has the output size:
+  // the 2 x 2 inverse transform and the colour conversion worked out here in the integer
+  // arithmetic of libjpeg-turbo's x86-64 code for them, so that every pixel is libjpeg's,
+  // without the per-block work of feeding it. Rows may be written on two threads at once.
+  void writeQuarter(const jpeg_decompress_struct& cinfo, Bitmap32& out, int first, int last) const;
+
   std::uint64_t mcusPerRow() const { return mcusPerRow_; }
 
  private:
+  // Whether this build has the vector instructions writeQuarter is written in.
+  static bool canWriteQuarter();
   JpegCoefficients() = default;
   bool makeLayout(const jpeg_decompress_struct& cinfo);
   bool allocate(std::size_t dataBits);

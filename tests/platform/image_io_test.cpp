@@ -618,6 +618,33 @@ TEST_F(ImageIoTest, HuffmanDataSplitAnywhereGivesThePixelsOfOneDecoder) {
   }
 }
 
+// A picture without chroma subsampling read at 1/4 is made from the decoded coefficients
+// without libjpeg: its pixels are libjpeg's own, on photographs (whose strong edges take
+// samples past the ends of the range) and on noise and the finest detail kept at full
+// quality, with the rows shared between two cores anywhere.
+TEST_F(ImageIoTest, QuarterPicturesFromDecodedCoefficientsAreLibjpegs) {
+  ASSERT_TRUE(writeJpeg(randomRaster(203, 131, 7, true), path("noise.jpg"), 100));
+  // Pixel checks and stripes: the finest detail there is, at full quality.
+  Bitmap32 sharp(96, 64, 0xffffffffu);
+  for (int y = 0; y < sharp.height(); ++y)
+    for (int x = 0; x < sharp.width(); ++x)
+      if (x < 48 ? (x + y) % 2 == 0 : (x / 2 + y / 3) % 2 == 0) sharp.setPixel(x, y, 0xff000000u | (x * 0x050301u));
+  ASSERT_TRUE(writeJpeg(sharp, path("sharp.jpg"), 100));
+  std::vector<std::string> files = {path("noise.jpg"), path("sharp.jpg"), test::testImage("split_444.jpg").string()};
+  for (const char* photo : {"coffee_3000x2000.jpg", "astronaut_4000x4000.jpg"}) {
+    if (const fs::path p = sharedPicture(photo); !p.empty()) files.push_back(p.string());
+  }
+  for (const std::string& file : files) {
+    const auto libjpeg = readJpegFileWay(file, {.scaleDenominator = 4});
+    ASSERT_TRUE(libjpeg) << file << ": " << libjpeg.message();
+    for (const int row : {0, 1, 2, libjpeg->height() / 2 + 1, libjpeg->height()}) {
+      const auto quarter = readJpegFileWay(file, {.huffmanSplit = 0.5, .splitRow = row, .scaleDenominator = 4});
+      ASSERT_TRUE(quarter) << file << ": " << quarter.message();
+      EXPECT_TRUE(samePixels(*quarter, *libjpeg)) << file << " rows split at " << row;
+    }
+  }
+}
+
 // Damaged Huffman data reads exactly as libjpeg alone reads it, whichever decoder meets
 // the damage: the same pixels, or the same failure.
 TEST_F(ImageIoTest, DamagedHuffmanDataReadsAsWithOneDecoder) {
