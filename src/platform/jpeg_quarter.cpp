@@ -14,72 +14,97 @@ namespace rw {
 #if defined(__SSE2__)
 namespace {
 
-// The odd part's fixed-point weights (13 fraction bits) for rows, and for columns, 1, 3, 5
-// and 7; rows and columns 2, 4 and 6 take no part at this size.
-constexpr std::array<std::int32_t, 8> kOddWeight = {0, 29692, 0, -10426, 0, 6967, 0, -5906};
-// Columns 0, 1, 3, 5 and 7 as 0..4.
-constexpr std::array<int, 8> kColumnSlot = {0, 1, 0, 2, 0, 3, 0, 4};
-
-// A block's terms by column (0, 1, 3, 5, 7 in lanes 0..4): the even one from row 0 and the
-// sum of the odd ones from rows 1, 3, 5 and 7.
-struct BlockTerms {
-  alignas(16) std::array<std::int32_t, 8> even;
-  alignas(16) std::array<std::int32_t, 8> odd;
+// A block's coefficients that the 2 x 2 transform reads, rows 0, 1, 3, 5 and 7 in natural
+// column order (columns 2, 4 and 6 stay 0), and a sixth row that takes the padding words.
+struct DenseBlock {
+  alignas(16) std::array<std::int16_t, 48> rows;
 };
 
-// The terms of one block from its words (DC first, shifted by `dcShift`), with `quant` the
-// quantisation table in natural order; gives the end of its words. As in the SSE2 code,
-// dequantised values keep 16 bits and the sums wrap at 32.
-const std::uint32_t* gatherTerms(const std::uint32_t* p, std::uint32_t dcShift, const std::int16_t* quant,
-                                 BlockTerms& terms) {
-  terms.even.fill(0);
-  terms.odd.fill(0);
-  const auto dequantised = [quant](std::uint32_t value, unsigned position) -> std::int32_t {
-    return static_cast<std::int16_t>(static_cast<std::int16_t>(value) * quant[position]);
-  };
-  terms.even[0] = dequantised(*p++ + dcShift, 0) * 32768;
-  // Four words at a time, those past the block's closing 0 taken as 0, which adds nothing:
-  // most blocks end within four, and a loop ending at a different word each time would
-  // mispredict its end. The words are followed by at least four more in their memory.
+// Where a coefficient at a position in natural order goes in a DenseBlock. Position 0 only
+// comes from padding words (the DC is written first and apart): the sixth row takes them.
+constexpr std::array<std::uint8_t, 64> denseIndexes() {
+  constexpr std::array<int, 8> kRowSlot = {0, 1, -1, 2, -1, 3, -1, 4};
+  std::array<std::uint8_t, 64> indexes{};
+  for (std::size_t p = 0; p < 64; ++p) {
+    const int slot = kRowSlot[p / 8];
+    indexes[p] = static_cast<std::uint8_t>(p == 0 || slot < 0 ? 40 : slot * 8 + static_cast<int>(p % 8));
+  }
+  return indexes;
+}
+constexpr std::array<std::uint8_t, 64> kDenseIndex = denseIndexes();
+
+// A block from its words (DC first, shifted by `dcShift`); gives the end of its words.
+const std::uint32_t* gatherBlock(const std::uint32_t* p, std::uint32_t dcShift, DenseBlock& block) {
+  auto* rows = reinterpret_cast<__m128i*>(block.rows.data());
+  for (int r = 0; r < 6; ++r) _mm_store_si128(rows + r, _mm_setzero_si128());
+  block.rows[0] = static_cast<std::int16_t>(*p++ + dcShift);
+  // Four words at a time, those past the block's closing 0 taken as 0, which the sixth row
+  // takes: most blocks end within four, and a loop ending at a different word each time
+  // would mispredict its end. The words are followed by at least four more in memory.
   for (;;) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const int zeros = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_setzero_si128())));
     const int count = zeros != 0 ? __builtin_ctz(static_cast<unsigned>(zeros)) : 4;
     for (int i = 0; i < 4; ++i) {
       const std::uint32_t w = i < count ? p[i] : 0;
-      const unsigned position = w >> 16, row = position >> 3;
-      const auto slot = static_cast<std::size_t>(kColumnSlot[position & 7]);
-      const std::int32_t z = dequantised(w, position);
-      terms.even[slot] += static_cast<std::int32_t>(row == 0) * z * 32768;
-      terms.odd[slot] = static_cast<std::int32_t>(static_cast<std::uint32_t>(terms.odd[slot]) +
-                                                  static_cast<std::uint32_t>(z * kOddWeight[row]));
+      block.rows[kDenseIndex[w >> 16]] = static_cast<std::int16_t>(w);
     }
     p += count;
     if (zeros != 0) return p + 1;
   }
 }
 
-// A block's 2 x 2 samples from its terms into `row0[0..1]` and `row1[0..1]`, as the SSE2
-// code makes them: pass-one results saturated to 16 bits where pass two multiplies them,
-// samples saturated to -128..127 before they are centred.
-void transformBlock(const BlockTerms& terms, std::uint8_t* row0, std::uint8_t* row1) {
+// The quantisation table's rows 0, 1, 3, 5 and 7 in natural order.
+struct DenseQuant {
+  __m128i rows[5];
+};
+
+DenseQuant denseQuant(const JQUANT_TBL& table) {
+  DenseQuant quant;
+  for (std::size_t slot = 0; slot < 5; ++slot) {
+    const std::size_t row = slot == 0 ? 0 : 2 * slot - 1;
+    alignas(16) std::array<std::int16_t, 8> values;
+    for (std::size_t c = 0; c < 8; ++c) values[c] = static_cast<std::int16_t>(table.quantval[row * 8 + c]);
+    quant.rows[slot] = _mm_load_si128(reinterpret_cast<const __m128i*>(values.data()));
+  }
+  return quant;
+}
+
+// A block's 2 x 2 samples into `row0[0..1]` and `row1[0..1]`, step for step as the SSE2 code
+// makes them: dequantised values kept to 16 bits, 32-bit sums that wrap, pass-one results
+// saturated to 16 bits where pass two multiplies them, samples saturated to -128..127
+// before they are centred.
+void transformBlock(const DenseBlock& block, const DenseQuant& quant, std::uint8_t* row0, std::uint8_t* row1) {
+  const auto* in = reinterpret_cast<const __m128i*>(block.rows.data());
+  const __m128i z0 = _mm_mullo_epi16(_mm_load_si128(in), quant.rows[0]);
+  const __m128i z1 = _mm_mullo_epi16(_mm_load_si128(in + 1), quant.rows[1]);
+  const __m128i z3 = _mm_mullo_epi16(_mm_load_si128(in + 2), quant.rows[2]);
+  const __m128i z5 = _mm_mullo_epi16(_mm_load_si128(in + 3), quant.rows[3]);
+  const __m128i z7 = _mm_mullo_epi16(_mm_load_si128(in + 4), quant.rows[4]);
+  const __m128i weights13 = _mm_setr_epi16(29692, -10426, 29692, -10426, 29692, -10426, 29692, -10426);
+  const __m128i weights57 = _mm_setr_epi16(6967, -5906, 6967, -5906, 6967, -5906, 6967, -5906);
+  const __m128i highWords = _mm_set1_epi32(static_cast<int>(0xFFFF0000u));
+  // Pass one, odd part: column 0 in lane 0, and columns 1, 3, 5, 7.
+  const __m128i oddColumn0 = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(z1, z3), weights13),
+                                           _mm_madd_epi16(_mm_unpacklo_epi16(z5, z7), weights57));
+  const __m128i oddColumns = _mm_add_epi32(
+      _mm_madd_epi16(_mm_or_si128(_mm_srli_epi32(z1, 16), _mm_and_si128(z3, highWords)), weights13),
+      _mm_madd_epi16(_mm_or_si128(_mm_srli_epi32(z5, 16), _mm_and_si128(z7, highWords)), weights57));
+  // Even part: row 0, shifted up by 15.
+  const __m128i evenColumn0 = _mm_srai_epi32(_mm_slli_epi32(z0, 16), 1);
+  const __m128i evenColumns = _mm_srai_epi32(_mm_and_si128(z0, highWords), 1);
   const __m128i round1 = _mm_set1_epi32(1 << 12);
-  const __m128i evenLow = _mm_load_si128(reinterpret_cast<const __m128i*>(terms.even.data()));
-  const __m128i evenHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(terms.even.data() + 4));
-  const __m128i oddLow = _mm_load_si128(reinterpret_cast<const __m128i*>(terms.odd.data()));
-  const __m128i oddHigh = _mm_load_si128(reinterpret_cast<const __m128i*>(terms.odd.data() + 4));
-  // Pass one: row 0 (a) and row 1 (b) of each column.
-  const __m128i aLow = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(evenLow, oddLow), round1), 13);
-  const __m128i aHigh = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(evenHigh, oddHigh), round1), 13);
-  const __m128i bLow = _mm_srai_epi32(_mm_add_epi32(_mm_sub_epi32(evenLow, oddLow), round1), 13);
-  const __m128i bHigh = _mm_srai_epi32(_mm_add_epi32(_mm_sub_epi32(evenHigh, oddHigh), round1), 13);
+  const auto descaled = [&round1](__m128i v) { return _mm_srai_epi32(_mm_add_epi32(v, round1), 13); };
+  // Row 0 (a) and row 1 (b) of the columns.
+  const __m128i a0 = descaled(_mm_add_epi32(evenColumn0, oddColumn0));
+  const __m128i b0 = descaled(_mm_sub_epi32(evenColumn0, oddColumn0));
+  const __m128i aOdd = descaled(_mm_add_epi32(evenColumns, oddColumns));
+  const __m128i bOdd = descaled(_mm_sub_epi32(evenColumns, oddColumns));
   // Pass two: the odd columns of both rows, saturated, weighted and summed in pairs.
-  const __m128i aOdd = _mm_or_si128(_mm_srli_si128(aLow, 4), _mm_slli_si128(aHigh, 12));
-  const __m128i bOdd = _mm_or_si128(_mm_srli_si128(bLow, 4), _mm_slli_si128(bHigh, 12));
   const __m128i weights = _mm_setr_epi16(29692, -10426, 6967, -5906, 29692, -10426, 6967, -5906);
   const __m128i pairs = _mm_madd_epi16(_mm_packs_epi32(aOdd, bOdd), weights);
   const __m128i oddSums = _mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, _MM_SHUFFLE(2, 3, 0, 1)));
-  const __m128i evens = _mm_slli_epi32(_mm_shuffle_epi32(_mm_unpacklo_epi32(aLow, bLow), _MM_SHUFFLE(1, 1, 0, 0)), 15);
+  const __m128i evens = _mm_slli_epi32(_mm_shuffle_epi32(_mm_unpacklo_epi32(a0, b0), _MM_SHUFFLE(1, 1, 0, 0)), 15);
   const __m128i sums = _mm_add_epi32(evens, oddSums), differences = _mm_sub_epi32(evens, oddSums);
   // Row 0's two samples, then row 1's.
   __m128i samples = _mm_unpacklo_epi64(_mm_unpacklo_epi32(sums, differences), _mm_unpackhi_epi32(sums, differences));
@@ -126,20 +151,17 @@ bool JpegCoefficients::canWriteQuarter() { return true; }
 
 void JpegCoefficients::writeQuarter(const jpeg_decompress_struct& cinfo, Bitmap32& out, int first,
                                     int last) const {
-  std::array<std::array<std::int16_t, 64>, 3> quant{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    const JQUANT_TBL& table = *cinfo.quant_tbl_ptrs[cinfo.comp_info[i].quant_tbl_no];
-    for (std::size_t k = 0; k < 64; ++k) quant[i][k] = static_cast<std::int16_t>(table.quantval[k]);
-  }
+  std::array<DenseQuant, 3> quant;
+  for (std::size_t i = 0; i < 3; ++i) quant[i] = denseQuant(*cinfo.quant_tbl_ptrs[cinfo.comp_info[i].quant_tbl_no]);
   const int width = out.width(), height = out.height();
   // Two rows of samples of each component, a whole MCU row wide and then some, so that
   // every conversion reads eight.
   const std::size_t stride = 2 * static_cast<std::size_t>(mcusPerRow_) + 8;
   std::vector<std::uint8_t> planes(3 * 2 * stride);
   const auto plane = [&](std::size_t component, std::size_t row) { return planes.data() + (2 * component + row) * stride; };
-  // A row's terms are all gathered before any is transformed: a transform right after its
-  // terms are stored would wait for the stores to reach the cache.
-  std::vector<BlockTerms> terms(3 * static_cast<std::size_t>(mcusPerRow_));
+  // A row's blocks are all gathered before any is transformed: a transform right after its
+  // block is stored would wait for the stores to reach the cache.
+  std::vector<DenseBlock> blocks(3 * static_cast<std::size_t>(mcusPerRow_));
   for (int my = first; my < last; ++my) {
     for (std::uint64_t mx = 0; mx < mcusPerRow_; ++mx) {
       const std::uint64_t index = static_cast<std::uint64_t>(my) * mcusPerRow_ + mx;
@@ -151,11 +173,11 @@ void JpegCoefficients::writeQuarter(const jpeg_decompress_struct& cinfo, Bitmap3
         p = secondWords_ + secondStarts_[secondFirst_ + index - fromFirst_];
         shift = dcShift_;
       }
-      for (std::size_t b = 0; b < 3; ++b) p = gatherTerms(p, shift[b], quant[b].data(), terms[3 * mx + b]);
+      for (std::size_t b = 0; b < 3; ++b) p = gatherBlock(p, shift[b], blocks[3 * mx + b]);
     }
     for (std::size_t mx = 0; mx < mcusPerRow_; ++mx) {
       for (std::size_t b = 0; b < 3; ++b)
-        transformBlock(terms[3 * mx + b], plane(b, 0) + 2 * mx, plane(b, 1) + 2 * mx);
+        transformBlock(blocks[3 * mx + b], quant[b], plane(b, 0) + 2 * mx, plane(b, 1) + 2 * mx);
     }
     for (std::size_t r = 0; r < 2 && 2 * my + static_cast<int>(r) < height; ++r) {
       Color32* row = out.row(2 * my + static_cast<int>(r));
