@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <numeric>
 #include <optional>
@@ -299,50 +300,110 @@ class AsciiRowMaker {
 // its start costs.
 constexpr long kCellsWorthASecondCore = 20000;
 
-// The lower rows of a text-only grid, made on a second core while the caller makes the upper
-// ones. Its generator starts where the caller's will be after the upper rows: their draws are
-// counted first, and the generator moves on by as many.
-class LowerAsciiRows {
+// The rows of a text-only grid, made by the caller and a second core in chunks that each
+// takes in turn. The caller takes the rows in order and, while the next one is not made
+// yet, makes a chunk itself; writing the HTML page falls to it, so an even split of the rows
+// would leave the second core idle at the end. A chunk's generator starts where the serial
+// loop's would: the draws of all rows above it are counted first.
+class SharedAsciiRows {
  public:
-  LowerAsciiRows(const AsciiRowMaker& maker, std::vector<const Color32*> cells, int columns,
-                 int first, const RandomGenerator& random)
-      : random_(random), rows_(cells.size() - static_cast<std::size_t>(first)) {
-    helper_ = HelperThread([this, &maker, cells = std::move(cells), columns, first] {
+  SharedAsciiRows(const AsciiRowMaker& maker, std::vector<const Color32*> cells, int columns,
+                  const RandomGenerator& random)
+      : maker_(maker),
+        cells_(std::move(cells)),
+        columns_(columns),
+        random_(random),
+        chunks_((static_cast<int>(cells_.size()) + kRowsPerChunk - 1) / kRowsPerChunk),
+        drawsBefore_(static_cast<std::size_t>(chunks_) + 1),
+        rows_(cells_.size()),
+        made_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(chunks_))) {
+    for (int c = 0; c < chunks_; ++c) made_[static_cast<std::size_t>(c)].store(false, std::memory_order_relaxed);
+    helper_ = HelperThread([this] {
       std::uint64_t draws = 0;
-      for (int y = 0; y < first; ++y) draws += maker.drawsOf(cells[static_cast<std::size_t>(y)], columns);
-      random_.skip(draws);
+      for (int c = 0; c < chunks_; ++c) {
+        drawsBefore_[static_cast<std::size_t>(c)] = draws;
+        for (int y = c * kRowsPerChunk; y < std::min((c + 1) * kRowsPerChunk, rowCount()); ++y)
+          draws += maker_.drawsOf(cells_[static_cast<std::size_t>(y)], columns_);
+      }
+      drawsBefore_[static_cast<std::size_t>(chunks_)] = draws;
+      counted_.store(true, std::memory_order_release);
+      counted_.notify_one();
       std::vector<char> scratch;
-      for (std::size_t i = 0; i < rows_.size() && !stop_.load(std::memory_order_relaxed); ++i) {
-        const int y = first + static_cast<int>(i);
-        rows_[i] = maker.make(y, cells[static_cast<std::size_t>(y)], columns, random_, nullptr, scratch);
-        made_.fetch_add(1, std::memory_order_release);
-        made_.notify_one();
+      while (!stop_.load(std::memory_order_relaxed) && makeNextChunk(scratch)) {
       }
     });
   }
   // A cancelled run leaves the rows not yet made.
-  ~LowerAsciiRows() {
+  ~SharedAsciiRows() {
     stop_.store(true, std::memory_order_relaxed);
     helper_.join();
   }
+  SharedAsciiRows(const SharedAsciiRows&) = delete;
+  SharedAsciiRows& operator=(const SharedAsciiRows&) = delete;
 
-  int made() const { return made_.load(std::memory_order_relaxed); }
-  std::size_t count() const { return rows_.size(); }
-  // Lower row i, once made: the caller takes it while the helper makes the next ones.
-  AsciiRow& row(std::size_t i) {
-    for (int now; (now = made_.load(std::memory_order_acquire)) <= static_cast<int>(i);) made_.wait(now);
-    return rows_[i];
+  int rowCount() const { return static_cast<int>(rows_.size()); }
+
+  // Row y, once made by either core; `scratch` is the caller's for the chunks it makes.
+  AsciiRow& row(int y, std::vector<char>& scratch) {
+    std::atomic<bool>& made = made_[static_cast<std::size_t>(y / kRowsPerChunk)];
+    while (!made.load(std::memory_order_acquire)) {
+      const int seen = chunksMade_.load(std::memory_order_acquire);
+      if (made.load(std::memory_order_acquire)) break;
+      if (!makeNextChunk(scratch)) chunksMade_.wait(seen, std::memory_order_acquire);
+    }
+    return rows_[static_cast<std::size_t>(y)];
   }
-  // Once every row is taken: the generator as the caller's would be after them.
-  const RandomGenerator& random() {
-    helper_.join();
-    return random_;
+
+  // The generator as the serial loop leaves it after the first `taken` rows.
+  RandomGenerator randomAfter(int taken) {
+    std::uint64_t draws = 0;
+    if (taken == rowCount()) {
+      waitUntilCounted();
+      draws = drawsBefore_[static_cast<std::size_t>(chunks_)];
+    } else {
+      for (int y = 0; y < taken; ++y) draws += maker_.drawsOf(cells_[static_cast<std::size_t>(y)], columns_);
+    }
+    RandomGenerator after = random_;
+    after.skip(draws);
+    return after;
   }
 
  private:
-  RandomGenerator random_;
+  static constexpr int kRowsPerChunk = 4;
+
+  void waitUntilCounted() {
+    while (!counted_.load(std::memory_order_acquire)) counted_.wait(false, std::memory_order_acquire);
+  }
+
+  // Claims the next chunk nobody has taken and makes it; false when none is left. The first
+  // chunk needs no count of draws above it, so the caller can start on it at once.
+  bool makeNextChunk(std::vector<char>& scratch) {
+    const int c = nextChunk_.fetch_add(1, std::memory_order_relaxed);
+    if (c >= chunks_) return false;
+    if (c > 0) waitUntilCounted();
+    RandomGenerator random = random_;
+    random.skip(drawsBefore_[static_cast<std::size_t>(c)]);
+    for (int y = c * kRowsPerChunk; y < std::min((c + 1) * kRowsPerChunk, rowCount()); ++y) {
+      const auto i = static_cast<std::size_t>(y);
+      rows_[i] = maker_.make(y, cells_[i], columns_, random, nullptr, scratch);
+    }
+    made_[static_cast<std::size_t>(c)].store(true, std::memory_order_release);
+    chunksMade_.fetch_add(1, std::memory_order_release);
+    chunksMade_.notify_all();
+    return true;
+  }
+
+  const AsciiRowMaker& maker_;
+  const std::vector<const Color32*> cells_;
+  const int columns_;
+  const RandomGenerator random_;  // at row 0
+  const int chunks_;
+  std::vector<std::uint64_t> drawsBefore_;  // by chunk, and all rows' at the end
   std::vector<AsciiRow> rows_;
-  std::atomic<int> made_{0};
+  std::unique_ptr<std::atomic<bool>[]> made_;  // by chunk
+  std::atomic<bool> counted_{false};
+  std::atomic<int> nextChunk_{0};
+  std::atomic<int> chunksMade_{0};
   std::atomic<bool> stop_{false};
   HelperThread helper_;
 };
@@ -367,42 +428,40 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
 
   const AsciiRowMaker maker(in, cw, ch);
   const AsciiRowMaker::Drawing drawing{result, placed, text};
-  std::optional<LowerAsciiRows> lower;
-  int upperRows = rows;
+  std::optional<SharedAsciiRows> shared;
   if (!in.drawPicture && !cells.empty() && static_cast<long>(columns) * rows >= kCellsWorthASecondCore) {
     // The map has one reader at a time: its rows are all taken here before the helper reads.
     std::vector<const Color32*> cellRows(static_cast<std::size_t>(rows));
     for (int y = 0; y < rows; ++y) cellRows[static_cast<std::size_t>(y)] = cells.row(y);
-    upperRows = rows / 2;
     try {
-      lower.emplace(maker, std::move(cellRows), columns, upperRows, random);
+      shared.emplace(maker, std::move(cellRows), columns, random);
     } catch (const std::system_error&) {
-      upperRows = rows;  // no second thread: one core makes them all
+      // no second thread: one core makes them all
     }
   }
   const auto addRow = [&lines](AsciiRow& row) {
     lines.text.push_back(std::move(row.text));
     lines.addHtml(std::move(row.html));
   };
-  // Ends a run that is cancelled: the rows made so far are kept.
-  const auto cancelled = [&] {
-    if (run.continueFlag()) return false;
-    if (in.reportProgress) run.setPosition(0);
-    return true;
-  };
   std::vector<char> scratch;
-  for (int y = 0; y < upperRows; ++y) {
-    AsciiRow row = maker.make(y, cells.empty() ? nullptr : cells.row(y), columns, random,
-                              in.drawPicture ? &drawing : nullptr, scratch);
-    addRow(row);
-    if (in.reportProgress) run.setPosition(y + (lower ? lower->made() : 0));
-    if (cancelled()) return;
+  for (int y = 0; y < rows; ++y) {
+    if (shared) {
+      addRow(shared->row(y, scratch));
+    } else {
+      AsciiRow row = maker.make(y, cells.empty() ? nullptr : cells.row(y), columns, random,
+                                in.drawPicture ? &drawing : nullptr, scratch);
+      addRow(row);
+    }
+    if (in.reportProgress) run.setPosition(y);
+    // A cancelled run keeps the rows made so far.
+    if (!run.continueFlag()) {
+      if (in.reportProgress) run.setPosition(0);
+      if (shared) random = shared->randomAfter(y + 1);
+      return;
+    }
     run.processEvents();
   }
-  if (!lower) return;
-  for (std::size_t i = 0; i < lower->count(); ++i) addRow(lower->row(i));
-  random = lower->random();
-  if (in.reportProgress) run.setPosition(run.continueFlag() ? rows - 1 : 0);
+  if (shared) random = shared->randomAfter(rows);
 }
 
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
