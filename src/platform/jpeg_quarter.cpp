@@ -33,22 +33,32 @@ constexpr std::array<std::uint8_t, 64> denseIndexes() {
 }
 constexpr std::array<std::uint8_t, 64> kDenseIndex = denseIndexes();
 
+// Masks that keep the first 0..4 of four words.
+const __m128i kFirstWords[5] = {_mm_setr_epi32(0, 0, 0, 0), _mm_setr_epi32(-1, 0, 0, 0), _mm_setr_epi32(-1, -1, 0, 0),
+                                _mm_setr_epi32(-1, -1, -1, 0), _mm_setr_epi32(-1, -1, -1, -1)};
+
 // A block from its words (DC first, shifted by `dcShift`); gives the end of its words.
 const std::uint32_t* gatherBlock(const std::uint32_t* p, std::uint32_t dcShift, DenseBlock& block) {
+  // Six stores written out: as a loop the compiler makes a call of memset of them.
   auto* rows = reinterpret_cast<__m128i*>(block.rows.data());
-  for (int r = 0; r < 6; ++r) _mm_store_si128(rows + r, _mm_setzero_si128());
+  const __m128i zero = _mm_setzero_si128();
+  _mm_store_si128(rows, zero);
+  _mm_store_si128(rows + 1, zero);
+  _mm_store_si128(rows + 2, zero);
+  _mm_store_si128(rows + 3, zero);
+  _mm_store_si128(rows + 4, zero);
+  _mm_store_si128(rows + 5, zero);
   block.rows[0] = static_cast<std::int16_t>(*p++ + dcShift);
-  // Four words at a time, those past the block's closing 0 taken as 0, which the sixth row
+  // Four words at a time, those past the block's closing 0 masked to 0, which the sixth row
   // takes: most blocks end within four, and a loop ending at a different word each time
   // would mispredict its end. The words are followed by at least four more in memory.
   for (;;) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int zeros = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, _mm_setzero_si128())));
+    const int zeros = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, zero)));
     const int count = zeros != 0 ? __builtin_ctz(static_cast<unsigned>(zeros)) : 4;
-    for (int i = 0; i < 4; ++i) {
-      const std::uint32_t w = i < count ? p[i] : 0;
-      block.rows[kDenseIndex[w >> 16]] = static_cast<std::int16_t>(w);
-    }
+    alignas(16) std::array<std::uint32_t, 4> words;
+    _mm_store_si128(reinterpret_cast<__m128i*>(words.data()), _mm_and_si128(four, kFirstWords[count]));
+    for (const std::uint32_t w : words) block.rows[kDenseIndex[w >> 16]] = static_cast<std::int16_t>(w);
     p += count;
     if (zeros != 0) return p + 1;
   }
