@@ -344,12 +344,19 @@ class SharedAsciiRows {
   int rowCount() const { return static_cast<int>(rows_.size()); }
 
   // Row y, once made by either core; `scratch` is the caller's for the chunks it makes.
+  // With no chunk left to make, the caller looks again a while before it sleeps: the row is
+  // due within microseconds, and waking a sleeper costs the helper a system call each time.
   AsciiRow& row(int y, std::vector<char>& scratch) {
     std::atomic<bool>& made = made_[static_cast<std::size_t>(y / kRowsPerChunk)];
     while (!made.load(std::memory_order_acquire)) {
-      const int seen = chunksMade_.load(std::memory_order_acquire);
+      if (makeNextChunk(scratch)) continue;
+      for (int look = 0; look < kLooksBeforeSleeping && !made.load(std::memory_order_acquire); ++look)
+        spinPause();
       if (made.load(std::memory_order_acquire)) break;
-      if (!makeNextChunk(scratch)) chunksMade_.wait(seen, std::memory_order_acquire);
+      sleeping_.store(true);
+      const int seen = chunksMade_.load();
+      if (!made.load()) chunksMade_.wait(seen);
+      sleeping_.store(false);
     }
     return rows_[static_cast<std::size_t>(y)];
   }
@@ -370,6 +377,8 @@ class SharedAsciiRows {
 
  private:
   static constexpr int kRowsPerChunk = 4;
+  // About 20 microseconds of looking.
+  static constexpr int kLooksBeforeSleeping = 2000;
 
   void waitUntilCounted() {
     while (!counted_.load(std::memory_order_acquire)) counted_.wait(false, std::memory_order_acquire);
@@ -388,8 +397,8 @@ class SharedAsciiRows {
       rows_[i] = maker_.make(y, cells_[i], columns_, random, nullptr, scratch);
     }
     made_[static_cast<std::size_t>(c)].store(true, std::memory_order_release);
-    chunksMade_.fetch_add(1, std::memory_order_release);
-    chunksMade_.notify_all();
+    chunksMade_.fetch_add(1);
+    if (sleeping_.load()) chunksMade_.notify_all();
     return true;
   }
 
@@ -404,6 +413,7 @@ class SharedAsciiRows {
   std::atomic<bool> counted_{false};
   std::atomic<int> nextChunk_{0};
   std::atomic<int> chunksMade_{0};
+  std::atomic<bool> sleeping_{false};  // the caller waits on chunksMade_
   std::atomic<bool> stop_{false};
   HelperThread helper_;
 };

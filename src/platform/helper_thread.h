@@ -7,6 +7,13 @@
 
 namespace rw {
 
+// Tells the processor that this thread is looking again and again for another's result.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 namespace helper_detail {
 struct Placement;
 // Null when this thread may run on one core only.
