@@ -79,10 +79,6 @@ std::string glyphCacheKey(const std::string& faceFile, int faceIndex, bool synth
          " " + std::to_string(em);
 }
 
-// Chunks start at the size of a large page: the images of a mosaic's sizes take a few. The
-// resource asks for a little more than it hands out, for its own record of the chunk, which
-// it keeps at the chunk's end: asked for a whole large page, it would take two, and the
-// first text art of a run would pay for clearing both.
 GlyphMemory::GlyphMemory() = default;
 GlyphMemory::~GlyphMemory() = default;
 
@@ -99,7 +95,9 @@ void* GlyphMemory::ImageBlocks::do_allocate(std::size_t bytes, std::size_t align
     const std::size_t size = blocks_.empty() ? std::max(kFirstBlock, need)
                                              : (std::max(kLargePage, need) + kLargePage - 1) / kLargePage * kLargePage;
     blocks_.reserve(blocks_.size() + 1);
-    void* block = allocateRasterMemory(size);  // large pages from a large page's size on
+    // Whole large pages after the first block, which is smaller than one: a block's size
+    // is all it takes, with nothing of the resource's own at its end to spill into another.
+    void* block = allocateRasterMemory(size);
     blocks_.emplace_back(block, size);
     next_ = reinterpret_cast<std::uintptr_t>(block);
     end_ = next_ + size;

@@ -154,12 +154,13 @@ bool JpegCoefficients::makeLayout(const jpeg_decompress_struct& cinfo) {
 
 // Every coefficient word costs at least one bit of data (a DC code, an EOB code, or an AC
 // code with its value bits for the word and a terminator), so the words of a decoder fit in
-// its bits, plus one MCU decoded from the zeros past the end. Only the pages written are
-// ever touched: the small arrays share the first decoder's first pages, and the second
-// decoder's words start on a page of their own.
+// its bits, plus one MCU decoded from the zeros past the end, plus the three words past a
+// block's last that writeQuarter reads with it. Only the pages written are ever touched:
+// the small arrays share the first decoder's first pages, and the second decoder's words
+// start on a page of their own.
 bool JpegCoefficients::allocate(std::size_t dataBits) {
   constexpr std::size_t kPage = 2u << 20;
-  wordCapacity_ = dataBits + 65u * JpegMcuLayout::kMaxBlocks;
+  wordCapacity_ = dataBits + 65u * JpegMcuLayout::kMaxBlocks + 3;
   if (wordCapacity_ > 0xffffffffu) return false;
   const std::size_t starts = static_cast<std::size_t>(mcus_) + 1;
   const std::size_t firstBytes = kStepWindow * 8 + 2 * starts * 4 + wordCapacity_ * 4;
@@ -278,15 +279,18 @@ std::unique_ptr<JpegCoefficients> JpegCoefficients::decode(const jpeg_decompress
   return made;
 }
 
-void JpegCoefficients::fill(std::uint64_t index, JBLOCKROW* blocks) const {
-  const std::uint32_t* p;
-  std::array<std::uint32_t, 4> shift{};
+const std::uint32_t* JpegCoefficients::mcuWords(std::uint64_t index, std::array<std::uint32_t, 4>& dcShift) const {
   if (index < fromFirst_) {
-    p = firstWords_ + firstStarts_[index];
-  } else {
-    p = secondWords_ + secondStarts_[secondFirst_ + index - fromFirst_];
-    shift = dcShift_;
+    dcShift = {};
+    return firstWords_ + firstStarts_[index];
   }
+  dcShift = dcShift_;
+  return secondWords_ + secondStarts_[secondFirst_ + index - fromFirst_];
+}
+
+void JpegCoefficients::fill(std::uint64_t index, JBLOCKROW* blocks) const {
+  std::array<std::uint32_t, 4> shift;
+  const std::uint32_t* p = mcuWords(index, shift);
   for (int n = 0; n < layout_.blocks; ++n) {
     const auto i = static_cast<std::size_t>(n);
     JCOEF* block = *blocks[n];

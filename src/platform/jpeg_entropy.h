@@ -5,6 +5,7 @@
 // those libjpeg alone gives.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +65,8 @@ class JpegCoefficients {
  private:
   // Whether this build has the vector instructions writeQuarter is written in.
   static bool canWriteQuarter();
+  // The words of MCU `index`, and the shifts of its DC values by component.
+  const std::uint32_t* mcuWords(std::uint64_t index, std::array<std::uint32_t, 4>& dcShift) const;
   JpegCoefficients() = default;
   bool makeLayout(const jpeg_decompress_struct& cinfo);
   bool allocate(std::size_t dataBits);

@@ -51,7 +51,7 @@ const std::uint32_t* gatherBlock(const std::uint32_t* p, std::uint32_t dcShift, 
   block.rows[0] = static_cast<std::int16_t>(*p++ + dcShift);
   // Four words at a time, those past the block's closing 0 masked to 0, which the sixth row
   // takes: most blocks end within four, and a loop ending at a different word each time
-  // would mispredict its end. The words are followed by at least four more in memory.
+  // would mispredict its end. The memory of the words has room for the three past the last.
   for (;;) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const int zeros = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, zero)));
@@ -174,16 +174,9 @@ void JpegCoefficients::writeQuarter(const jpeg_decompress_struct& cinfo, Bitmap3
   std::vector<DenseBlock> blocks(3 * static_cast<std::size_t>(mcusPerRow_));
   for (int my = first; my < last; ++my) {
     for (std::uint64_t mx = 0; mx < mcusPerRow_; ++mx) {
-      const std::uint64_t index = static_cast<std::uint64_t>(my) * mcusPerRow_ + mx;
-      const std::uint32_t* p;
-      std::array<std::uint32_t, 4> shift{};
-      if (index < fromFirst_) {
-        p = firstWords_ + firstStarts_[index];
-      } else {
-        p = secondWords_ + secondStarts_[secondFirst_ + index - fromFirst_];
-        shift = dcShift_;
-      }
-      for (std::size_t b = 0; b < 3; ++b) p = gatherBlock(p, shift[b], blocks[3 * mx + b]);
+      std::array<std::uint32_t, 4> shift;
+      const std::uint32_t* p = mcuWords(static_cast<std::uint64_t>(my) * mcusPerRow_ + mx, shift);
+      for (std::size_t b = 0; b < 3; ++b) p = gatherBlock(p, shift[layout_.component[b]], blocks[3 * mx + b]);
     }
     for (std::size_t mx = 0; mx < mcusPerRow_; ++mx) {
       for (std::size_t b = 0; b < 3; ++b)
