@@ -304,7 +304,7 @@ constexpr long kCellsWorthASecondCore = 20000;
 // takes in turn. The caller takes the rows in order and, while the next one is not made
 // yet, makes a chunk itself; writing the HTML page falls to it, so an even split of the rows
 // would leave the second core idle at the end. A chunk's generator starts where the serial
-// loop's would: the draws of all rows above it are counted first.
+// loop's would: the draws of every row are counted first.
 class SharedAsciiRows {
  public:
   SharedAsciiRows(const AsciiRowMaker& maker, std::vector<const Color32*> cells, int columns,
@@ -314,18 +314,13 @@ class SharedAsciiRows {
         columns_(columns),
         random_(random),
         chunks_((static_cast<int>(cells_.size()) + kRowsPerChunk - 1) / kRowsPerChunk),
-        drawsBefore_(static_cast<std::size_t>(chunks_) + 1),
+        drawsBefore_(cells_.size() + 1),
         rows_(cells_.size()),
         made_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(chunks_))) {
     for (int c = 0; c < chunks_; ++c) made_[static_cast<std::size_t>(c)].store(false, std::memory_order_relaxed);
     helper_ = HelperThread([this] {
-      std::uint64_t draws = 0;
-      for (int c = 0; c < chunks_; ++c) {
-        drawsBefore_[static_cast<std::size_t>(c)] = draws;
-        for (int y = c * kRowsPerChunk; y < std::min((c + 1) * kRowsPerChunk, rowCount()); ++y)
-          draws += maker_.drawsOf(cells_[static_cast<std::size_t>(y)], columns_);
-      }
-      drawsBefore_[static_cast<std::size_t>(chunks_)] = draws;
+      for (std::size_t y = 0; y < cells_.size(); ++y)
+        drawsBefore_[y + 1] = drawsBefore_[y] + maker_.drawsOf(cells_[y], columns_);
       counted_.store(true, std::memory_order_release);
       counted_.notify_one();
       std::vector<char> scratch;
@@ -363,15 +358,9 @@ class SharedAsciiRows {
 
   // The generator as the serial loop leaves it after the first `taken` rows.
   RandomGenerator randomAfter(int taken) {
-    std::uint64_t draws = 0;
-    if (taken == rowCount()) {
-      waitUntilCounted();
-      draws = drawsBefore_[static_cast<std::size_t>(chunks_)];
-    } else {
-      for (int y = 0; y < taken; ++y) draws += maker_.drawsOf(cells_[static_cast<std::size_t>(y)], columns_);
-    }
+    waitUntilCounted();
     RandomGenerator after = random_;
-    after.skip(draws);
+    after.skip(drawsBefore_[static_cast<std::size_t>(taken)]);
     return after;
   }
 
@@ -391,7 +380,7 @@ class SharedAsciiRows {
     if (c >= chunks_) return false;
     if (c > 0) waitUntilCounted();
     RandomGenerator random = random_;
-    random.skip(drawsBefore_[static_cast<std::size_t>(c)]);
+    random.skip(drawsBefore_[static_cast<std::size_t>(c * kRowsPerChunk)]);
     for (int y = c * kRowsPerChunk; y < std::min((c + 1) * kRowsPerChunk, rowCount()); ++y) {
       const auto i = static_cast<std::size_t>(y);
       rows_[i] = maker_.make(y, cells_[i], columns_, random, nullptr, scratch);
@@ -407,7 +396,7 @@ class SharedAsciiRows {
   const int columns_;
   const RandomGenerator random_;  // at row 0
   const int chunks_;
-  std::vector<std::uint64_t> drawsBefore_;  // by chunk, and all rows' at the end
+  std::vector<std::uint64_t> drawsBefore_;  // by row, and all rows' at the end
   std::vector<AsciiRow> rows_;
   std::unique_ptr<std::atomic<bool>[]> made_;  // by chunk
   std::atomic<bool> counted_{false};
