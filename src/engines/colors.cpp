@@ -8,12 +8,7 @@ namespace rw {
 
 char* writeColorHex(char* out, WinColor c) {
   // Called once per character of an HTML result; formatting through printf is too slow.
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (int shift : {0, 8, 16}) {
-    const unsigned channel = (c >> shift) & 0xFFu;
-    *out++ = kDigits[channel >> 4];
-    *out++ = kDigits[channel & 15];
-  }
+  for (int shift : {0, 8, 16}) out = std::copy_n(kHexDigitPairs[(c >> shift) & 0xFFu].data(), 2, out);
   return out;
 }
 

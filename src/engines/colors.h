@@ -2,11 +2,21 @@
 // colours 0x00BBGGRR for fonts, settings and the placed list.
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "platform/bitmap32.h"
 
 namespace rw {
+
+// The two upper-case hex digits of every byte: colours are written as hex for every cell of
+// an HTML result.
+inline constexpr std::array<std::array<char, 2>, 256> kHexDigitPairs = [] {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (unsigned n = 0; n < 256; ++n) pairs[n] = {kDigits[n >> 4], kDigits[n & 15]};
+  return pairs;
+}();
 
 constexpr Color32 ColorToColor32(WinColor c) {
   return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);

@@ -53,13 +53,11 @@ std::string_view htmlEscapedChar(const char& c) {
 }
 
 char* writeColoredHtml(char* out, WinColor color, std::string_view text) {
-  static constexpr std::string_view kOpen = "<font color=", kClose = "</font>";
-  static_assert(kOpen.size() + 6 + 1 + kClose.size() == kColoredHtmlBytes);
-  char* p = std::copy(kOpen.begin(), kOpen.end(), out);
+  char* p = std::copy(kColorSpanOpen.begin(), kColorSpanOpen.end(), out);
   p = writeColorHex(p, color);
   *p++ = '>';
   p = std::copy(text.begin(), text.end(), p);
-  return std::copy(kClose.begin(), kClose.end(), p);
+  return std::copy(kColorSpanClose.begin(), kColorSpanClose.end(), p);
 }
 
 void appendColoredHtml(std::string& out, WinColor color, std::string_view text) {
@@ -68,29 +66,16 @@ void appendColoredHtml(std::string& out, WinColor color, std::string_view text) 
   writeColoredHtml(out.data() + at, color, text);
 }
 
-namespace {
-constexpr std::array<std::array<char, 2>, 256> hexPairs() {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  std::array<std::array<char, 2>, 256> pairs{};
-  for (unsigned n = 0; n < 256; ++n) pairs[n] = {kDigits[n >> 4], kDigits[n & 15]};
-  return pairs;
-}
-}  // namespace
-
-const std::array<std::array<char, 2>, 256> HtmlCellWriter::kHexPairs = hexPairs();
-
 HtmlCellWriter::HtmlCellWriter(bool colored) : colored_(colored) {
-  static constexpr std::string_view kClose = "</font>";
-  static_assert(12 + 6 + 1 + kClose.size() == kColoredHtmlBytes);
   for (unsigned n = 0; n < tails_.size(); ++n) {
     const char c = static_cast<char>(n);
     std::string piece(htmlEscapedChar(c));
     const bool inColor = colored && c != ' ';
-    if (inColor) piece += kClose;
+    if (inColor) piece += kColorSpanClose;
     Piece& tail = tails_[n];
     std::copy(piece.begin(), piece.end(), tail.bytes.begin());
     tail.length = static_cast<std::uint8_t>(piece.size());
-    tail.at = inColor ? 19 : 0;
+    tail.at = inColor ? static_cast<std::uint8_t>(kColorSpanOpen.size() + 7) : 0;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engines/colors.h"
 #include "platform/bitmap32.h"
 
 namespace rw {
@@ -29,7 +30,8 @@ std::string_view htmlEscapedChar(const char& c);
 void appendColoredHtml(std::string& out, WinColor color, std::string_view text);
 // The same written at `out`, which has room for kColoredHtmlBytes + text.size() bytes; gives
 // the end of what it wrote.
-constexpr std::size_t kColoredHtmlBytes = 26;
+inline constexpr std::string_view kColorSpanOpen = "<font color=", kColorSpanClose = "</font>";
+constexpr std::size_t kColoredHtmlBytes = kColorSpanOpen.size() + 6 + 1 + kColorSpanClose.size();
 char* writeColoredHtml(char* out, WinColor color, std::string_view text);
 
 // The HTML of one cell of an ASCII row, escaped: <font color=RRGGBB>c</font> on a coloured
@@ -47,11 +49,12 @@ class HtmlCellWriter {
   char* write(char* out, char c, Color32 color) const {
     const Piece& tail = tails_[static_cast<unsigned char>(c) & 0x7Fu];
     if (colored_) {
+      constexpr std::size_t kHex = kColorSpanOpen.size();
       std::memcpy(out, kOpen.data(), kOpen.size());
-      std::memcpy(out + 12, kHexPairs[(color >> 16) & 0xFFu].data(), 2);
-      std::memcpy(out + 14, kHexPairs[(color >> 8) & 0xFFu].data(), 2);
-      std::memcpy(out + 16, kHexPairs[color & 0xFFu].data(), 2);
-      out[18] = '>';
+      std::memcpy(out + kHex, kHexDigitPairs[(color >> 16) & 0xFFu].data(), 2);
+      std::memcpy(out + kHex + 2, kHexDigitPairs[(color >> 8) & 0xFFu].data(), 2);
+      std::memcpy(out + kHex + 4, kHexDigitPairs[color & 0xFFu].data(), 2);
+      out[kHex + 6] = '>';
     }
     std::memcpy(out + tail.at, tail.bytes.data(), tail.bytes.size());
     return out + tail.at + tail.length;
@@ -64,8 +67,12 @@ class HtmlCellWriter {
     std::uint8_t length = 0;
     std::uint8_t at = 0;  // where it goes in the cell
   };
-  static constexpr std::array<char, 16> kOpen{'<', 'f', 'o', 'n', 't', ' ', 'c', 'o', 'l', 'o', 'r', '='};
-  static const std::array<std::array<char, 2>, 256> kHexPairs;  // a byte's upper-case digits
+  // The opening tag up to the colour, as one wide store.
+  static constexpr std::array<char, 16> kOpen = [] {
+    std::array<char, 16> open{};
+    for (std::size_t i = 0; i < kColorSpanOpen.size(); ++i) open[i] = kColorSpanOpen[i];
+    return open;
+  }();
   bool colored_;
   std::array<Piece, 128> tails_{};
 };
