@@ -1,14 +1,17 @@
 // The picture source on the largest sample photograph (4000 x 4000 JPEG): OpenPicture
-// (decode, alpha scan, preview), JPEG decoding on one and on two decoders, PreProcess (the colour correction every engine run applies
-// to its enlarged colour map), the live colour preview of the thumbnail and
-// PrepareDensityMask with the default fuzziness.
+// (decode, alpha scan, preview), JPEG decoding on one and on two decoders, the memory of a
+// fresh raster, PreProcess (the colour correction every engine run applies to its enlarged
+// colour map), the live colour preview of the thumbnail and PrepareDensityMask with the
+// default fuzziness.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/workspace.h"
+#include "platform/bitmap32.h"
 #include "platform/image_io.h"
 #include "platform/system_folders.h"
 #include "sources/color_correction.h"
@@ -41,22 +44,14 @@ void BM_OpenPicture(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Decoding the large photographs by libjpeg alone (shared 0) beside readImageFile's way,
-// which shares the work between two cores (shared 1), at full size and at the 1/4 and 1/8
-// that ASCII art of about 600 and 150 columns reads.
-rw::ReducedDecode reducedBy(int width, int height, void* denominator) {
-  const int d = *static_cast<int*>(denominator);
-  return {width / d, height / d};
-}
-
+// Decoding the large photographs by one libjpeg decoder (shared 0) beside readImageFile's
+// way, which splits the rows between two decoders on two cores (shared 1).
 void BM_JpegDecode(benchmark::State& state, const char* name) {
   const std::string path = testdata(name);
   const bool shared = state.range(0) != 0;
-  int denominator = static_cast<int>(state.range(1));
   std::size_t pixels = 0;
   for (auto _ : state) {
-    rw::Result<rw::Bitmap32> decoded = shared ? rw::readImageFileReduced(path, reducedBy, &denominator)
-                                              : rw::readJpegFileWay(path, {.scaleDenominator = denominator});
+    rw::Result<rw::Bitmap32> decoded = shared ? rw::readImageFile(path) : rw::readJpegFileWay(path, {});
     if (!decoded) {
       state.SkipWithError(decoded.message().c_str());
       return;
@@ -68,9 +63,34 @@ void BM_JpegDecode(benchmark::State& state, const char* name) {
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK_CAPTURE(BM_JpegDecode, astronaut_4000, "astronaut_4000x4000.jpg")
-    ->ArgNames({"shared", "scale"})->ArgsProduct({{0, 1}, {1, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"shared"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_JpegDecode, coffee_3000, "coffee_3000x2000.jpg")
-    ->ArgNames({"shared", "scale"})->ArgsProduct({{0, 1}, {1, 4, 8}})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"shared"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A fresh 6000 x 4000 raster (the 2x mosaic of the large photo) allocated and written
+// once: by malloc with its pages coming on first touch (way 0), and as rasters are
+// allocated, aligned to large pages and advised as such with its pages made present in one
+// call (way 1).
+void BM_RasterMemory(benchmark::State& state) {
+  constexpr std::size_t kBytes = std::size_t{6000} * 4000 * 4;
+  const bool raster = state.range(0) != 0;
+  for (auto _ : state) {
+    void* p = raster ? rw::allocatePresentRasterMemory(kBytes) : std::malloc(kBytes);
+    if (p == nullptr) {
+      state.SkipWithError("out of memory");
+      return;
+    }
+    std::memset(p, 0xff, kBytes);
+    benchmark::DoNotOptimize(p);
+    if (raster) {
+      rw::freeRasterMemory(p, kBytes);
+    } else {
+      std::free(p);
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kBytes));
+}
+BENCHMARK(BM_RasterMemory)->ArgNames({"raster"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Brightness, contrast and saturation all set: the full per-pixel path.
 void BM_PreProcess(benchmark::State& state) {

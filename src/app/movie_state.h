@@ -39,7 +39,6 @@ struct MovieState {
   std::string ReelTempFile;   // where the rendering writes; empty: PicturesFolder/temp~.avi
   bool Mp4Output = false;     // H.264 in MP4 instead of an AVI
   std::optional<std::uint64_t> Seed;  // frame seeds derive from it; drawn afresh when unset
-  int RenderThreads = 0;      // frames rendered at once; 0: one per core
 
   std::string FXFile;
   FxTable FX;

@@ -141,8 +141,7 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
   return o;
 }
 
-Status prepareWorkspace(Workspace& ws, const CommonOptions& options,
-                        const std::function<Status(Workspace&, const std::string&)>& openPicture) {
+Status prepareWorkspace(Workspace& ws, const CommonOptions& options) {
   ws.resolveFolders();
   ws.KeepPreview = false;
   if (options.project) {
@@ -161,10 +160,7 @@ Status prepareWorkspace(Workspace& ws, const CommonOptions& options,
 
   const std::string picture = options.picture.value_or(samplePicturePath(ws));
   std::string pictureWarning;
-  if (Status s = openPicture ? openPicture(ws, picture) : OpenPicture(ws, picture, &pictureWarning);
-      !s) {
-    return s;
-  }
+  if (Status s = OpenPicture(ws, picture, &pictureWarning); !s) return s;
   if (!pictureWarning.empty()) std::fprintf(stderr, "runeweave: warning: %s\n", pictureWarning.c_str());
 
   ws.TextFile = options.text.value_or(sampleTextFile(ws));

@@ -36,10 +36,7 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
 // Folders, panel values, seed, picture and text, as the options say; without --picture or
 // --text the built-in samples are used. With URLBox checked the page in the URL field is the
 // text, fetched once; a page that cannot be read is an error.
-// `openPicture` replaces OpenPicture when a command wants the picture decoded its own way.
-Status prepareWorkspace(
-    Workspace& ws, const CommonOptions& options,
-    const std::function<Status(Workspace&, const std::string&)>& openPicture = nullptr);
+Status prepareWorkspace(Workspace& ws, const CommonOptions& options);
 
 class OutputFiles;
 // Stages the outputs every command shares: -o (when `picture` is given), --placed,

@@ -109,7 +109,7 @@ int runEngineCommand(const EngineDef& def, const std::vector<std::string>& args)
   Workspace ws;
   TextRenderer text;
   if (Status s = extras->beforeOptions(ws, *options); !s) return fail(s.message());
-  if (Status s = prepareWorkspace(ws, *options, extras->pictureOpener(text)); !s) {
+  if (Status s = prepareWorkspace(ws, *options); !s) {
     return fail(s.message());
   }
   OutputFiles out;

@@ -36,11 +36,6 @@ class CommandExtras {
   virtual Status beforeOptions(Workspace& /*ws*/, const CommonOptions& /*options*/) {
     return Status::ok();
   }
-  // Decodes the picture its own way (nullptr: as every command does); `text` is the run's.
-  virtual std::function<Status(Workspace&, const std::string&)> pictureOpener(
-      TextRenderer& /*text*/) {
-    return nullptr;
-  }
   // After the workspace is ready and before the run: sources and what the run should write.
   virtual Status beforeRun(Workspace& /*ws*/, const CommonOptions& /*options*/,
                            EngineOutputs& /*outputs*/, OutputFiles& /*out*/,

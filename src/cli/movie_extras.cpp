@@ -10,6 +10,7 @@
 #include "movie/fx_file.h"
 #include "movie/movie_source.h"
 #include "movie/reelweaver.h"
+#include "platform/parallel.h"
 
 namespace rw {
 
@@ -28,7 +29,8 @@ class MovieExtras : public CommandExtras {
            "                     animate the font size, angle and scatter (sets ApplyFXBox=1)\n"
            "  --codec NAME       MJPG, FMP4, FFV1, HFYU, DIB or H264 (those this FFmpeg has);\n"
            "                     -o FILE.mp4 always writes H.264\n"
-           "  --threads N        frames rendered at once (default: one per core); the movie\n"
+           "  --threads N        threads the run uses, frames rendered at once among them\n"
+           "                     (default: RUNEWEAVE_THREADS, else one per core); the movie\n"
            "                     is the same for any N\n"
            "  -o FILE            the movie: FILE.avi, or FILE.mp4 to play in browsers.\n"
            "                     With --seed, any --first/--last range renders exactly the\n"
@@ -88,7 +90,7 @@ class MovieExtras : public CommandExtras {
       Result<int> n = nonNegativeNumber(*threads_, "Option --threads");
       if (!n) return n.status();
       if (*n < 1 || *n > 64) return Status::error("Option --threads needs a number from 1 to 64.");
-      ws.movie.RenderThreads = *n;
+      parallel::setThreads(*n);
     }
     if (codec_) {
       Result<int> n = codecNumberFor(*codec_);

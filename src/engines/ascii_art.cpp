@@ -1,13 +1,8 @@
 #include "engines/ascii_art.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <numeric>
-#include <optional>
-#include <system_error>
 #include <vector>
 
 #include "engines/color_map.h"
@@ -15,7 +10,6 @@
 #include "engines/engine_run.h"
 #include "engines/glyph_helpers.h"
 #include "engines/html_rows.h"
-#include "platform/helper_thread.h"
 #include "platform/numbers.h"
 #include "sources/color_correction.h"
 
@@ -215,14 +209,6 @@ class AsciiRowMaker {
     }
   }
 
-  // The generator's draws that a row takes: random(n) draws nothing for n <= 0.
-  std::uint64_t drawsOf(const Color32* cells, int columns) const {
-    const int perCell = in_.chaoticness / 2 > 0 ? 3 : 1;
-    std::uint64_t inked = 0;
-    for (int x = 0; x < columns; ++x) inked += darknessOf(cells[x]) >= cut_ ? 1 : 0;
-    return inked * static_cast<std::uint64_t>(perCell);
-  }
-
   // Without a `drawing`, no glyph is drawn or recorded. `scratch` is the caller's room for
   // the row's HTML, kept from row to row.
   struct Drawing {
@@ -296,117 +282,6 @@ class AsciiRowMaker {
   int cut_;
 };
 
-// Below this many cells a text-only grid is made on one core: a second would save less than
-// its start costs.
-constexpr long kCellsWorthASecondCore = 20000;
-
-// The rows of a text-only grid, made by the caller and a second core in chunks that each
-// takes in turn. The caller takes the rows in order and, while the next one is not made
-// yet, makes a chunk itself; writing the HTML page falls to it, so an even split of the rows
-// would leave the second core idle at the end. A chunk's generator starts where the serial
-// loop's would: the draws of every row are counted first.
-class SharedAsciiRows {
- public:
-  SharedAsciiRows(const AsciiRowMaker& maker, std::vector<const Color32*> cells, int columns,
-                  const RandomGenerator& random)
-      : maker_(maker),
-        cells_(std::move(cells)),
-        columns_(columns),
-        random_(random),
-        chunks_((static_cast<int>(cells_.size()) + kRowsPerChunk - 1) / kRowsPerChunk),
-        drawsBefore_(cells_.size() + 1),
-        rows_(cells_.size()),
-        made_(std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(chunks_))) {
-    for (int c = 0; c < chunks_; ++c) made_[static_cast<std::size_t>(c)].store(false, std::memory_order_relaxed);
-    helper_ = HelperThread([this] {
-      for (std::size_t y = 0; y < cells_.size(); ++y)
-        drawsBefore_[y + 1] = drawsBefore_[y] + maker_.drawsOf(cells_[y], columns_);
-      counted_.store(true, std::memory_order_release);
-      counted_.notify_one();
-      std::vector<char> scratch;
-      while (!stop_.load(std::memory_order_relaxed) && makeNextChunk(scratch)) {
-      }
-    });
-  }
-  // A cancelled run leaves the rows not yet made.
-  ~SharedAsciiRows() {
-    stop_.store(true, std::memory_order_relaxed);
-    helper_.join();
-  }
-  SharedAsciiRows(const SharedAsciiRows&) = delete;
-  SharedAsciiRows& operator=(const SharedAsciiRows&) = delete;
-
-  int rowCount() const { return static_cast<int>(rows_.size()); }
-
-  // Row y, once made by either core; `scratch` is the caller's for the chunks it makes.
-  // With no chunk left to make, the caller looks again a while before it sleeps: the row is
-  // due within microseconds, and waking a sleeper costs the helper a system call each time.
-  AsciiRow& row(int y, std::vector<char>& scratch) {
-    std::atomic<bool>& made = made_[static_cast<std::size_t>(y / kRowsPerChunk)];
-    while (!made.load(std::memory_order_acquire)) {
-      if (makeNextChunk(scratch)) continue;
-      for (int look = 0; look < kLooksBeforeSleeping && !made.load(std::memory_order_acquire); ++look)
-        spinPause();
-      if (made.load(std::memory_order_acquire)) break;
-      sleeping_.store(true);
-      const int seen = chunksMade_.load();
-      if (!made.load()) chunksMade_.wait(seen);
-      sleeping_.store(false);
-    }
-    return rows_[static_cast<std::size_t>(y)];
-  }
-
-  // The generator as the serial loop leaves it after the first `taken` rows.
-  RandomGenerator randomAfter(int taken) {
-    waitUntilCounted();
-    RandomGenerator after = random_;
-    after.skip(drawsBefore_[static_cast<std::size_t>(taken)]);
-    return after;
-  }
-
- private:
-  static constexpr int kRowsPerChunk = 4;
-  // About 20 microseconds of looking.
-  static constexpr int kLooksBeforeSleeping = 2000;
-
-  void waitUntilCounted() {
-    while (!counted_.load(std::memory_order_acquire)) counted_.wait(false, std::memory_order_acquire);
-  }
-
-  // Claims the next chunk nobody has taken and makes it; false when none is left. The first
-  // chunk needs no count of draws above it, so the caller can start on it at once.
-  bool makeNextChunk(std::vector<char>& scratch) {
-    const int c = nextChunk_.fetch_add(1, std::memory_order_relaxed);
-    if (c >= chunks_) return false;
-    if (c > 0) waitUntilCounted();
-    RandomGenerator random = random_;
-    random.skip(drawsBefore_[static_cast<std::size_t>(c * kRowsPerChunk)]);
-    for (int y = c * kRowsPerChunk; y < std::min((c + 1) * kRowsPerChunk, rowCount()); ++y) {
-      const auto i = static_cast<std::size_t>(y);
-      rows_[i] = maker_.make(y, cells_[i], columns_, random, nullptr, scratch);
-    }
-    made_[static_cast<std::size_t>(c)].store(true, std::memory_order_release);
-    chunksMade_.fetch_add(1);
-    if (sleeping_.load()) chunksMade_.notify_all();
-    return true;
-  }
-
-  const AsciiRowMaker& maker_;
-  const std::vector<const Color32*> cells_;
-  const int columns_;
-  const RandomGenerator random_;  // at row 0
-  const int chunks_;
-  std::vector<std::uint64_t> drawsBefore_;  // by row, and all rows' at the end
-  std::vector<AsciiRow> rows_;
-  std::unique_ptr<std::atomic<bool>[]> made_;  // by chunk
-  std::atomic<bool> counted_{false};
-  std::atomic<int> nextChunk_{0};
-  std::atomic<int> chunksMade_{0};
-  std::atomic<bool> sleeping_{false};  // the caller waits on chunksMade_
-  std::atomic<bool> stop_{false};
-  HelperThread helper_;
-};
-
 }  // namespace
 
 void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
@@ -427,40 +302,20 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
 
   const AsciiRowMaker maker(in, cw, ch);
   const AsciiRowMaker::Drawing drawing{result, placed, text};
-  std::optional<SharedAsciiRows> shared;
-  if (!in.drawPicture && !cells.empty() && static_cast<long>(columns) * rows >= kCellsWorthASecondCore) {
-    // The map has one reader at a time: its rows are all taken here before the helper reads.
-    std::vector<const Color32*> cellRows(static_cast<std::size_t>(rows));
-    for (int y = 0; y < rows; ++y) cellRows[static_cast<std::size_t>(y)] = cells.row(y);
-    try {
-      shared.emplace(maker, std::move(cellRows), columns, random);
-    } catch (const std::system_error&) {
-      // no second thread: one core makes them all
-    }
-  }
-  const auto addRow = [&lines](AsciiRow& row) {
-    lines.text.push_back(std::move(row.text));
-    lines.addHtml(std::move(row.html));
-  };
   std::vector<char> scratch;
   for (int y = 0; y < rows; ++y) {
-    if (shared) {
-      addRow(shared->row(y, scratch));
-    } else {
-      AsciiRow row = maker.make(y, cells.empty() ? nullptr : cells.row(y), columns, random,
-                                in.drawPicture ? &drawing : nullptr, scratch);
-      addRow(row);
-    }
+    AsciiRow row = maker.make(y, cells.empty() ? nullptr : cells.row(y), columns, random,
+                              in.drawPicture ? &drawing : nullptr, scratch);
+    lines.text.push_back(std::move(row.text));
+    lines.addHtml(std::move(row.html));
     if (in.reportProgress) run.setPosition(y);
     // A cancelled run keeps the rows made so far.
     if (!run.continueFlag()) {
       if (in.reportProgress) run.setPosition(0);
-      if (shared) random = shared->randomAfter(y + 1);
       return;
     }
     run.processEvents();
   }
-  if (shared) random = shared->randomAfter(rows);
 }
 
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
@@ -566,18 +421,6 @@ AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
   return {std::max(1, text.textWidth(font, U"M")), std::max(1, text.textHeight(font))};
 }
 
-AsciiCell asciiCellGuess(const AsciiSettings& settings) {
-  if (settings.Blocks) return kBlockCell;
-  const int em = emPixels(settings.FontSize);
-  return {std::max(1, em * 3 / 4), std::max(1, em)};
-}
-
-std::pair<int, int> asciiGrid(const AsciiSettings& settings, AsciiCell cell, int width,
-                              int height) {
-  return {Round(static_cast<double>(resultSide(settings, width)) / cell.width),
-          Round(static_cast<double>(resultSide(settings, height)) / cell.height)};
-}
-
 namespace {
 
 void addHtmlPad(AsciiLines& lines, int flag, const Workspace& ws, int tableColumns) {
@@ -596,11 +439,8 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
   run.processEvents();
 
   // ReadBasicASCIIData
-  const int pictureWidth = outputs.fullPictureSize ? outputs.fullPictureSize->first : ws.SourceBitmap.width();
-  const int pictureHeight =
-      outputs.fullPictureSize ? outputs.fullPictureSize->second : ws.SourceBitmap.height();
-  const int width = resultSide(settings, pictureWidth);
-  const int height = resultSide(settings, pictureHeight);
+  const int width = resultSide(settings, ws.SourceBitmap.width());
+  const int height = resultSide(settings, ws.SourceBitmap.height());
   const FontSpec font = asciiFont(settings, ws.ArtFont);
   const Color32 background = ColorToColor32(ws.BackgroundColor());
   CoverageTable coverage;

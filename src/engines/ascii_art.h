@@ -113,14 +113,6 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
                        AsciiLines& lines, RunContext& run);
 AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
                        TextRenderer& text);
-// A cell from the font size alone, without looking the font up: "M" takes at least three
-// quarters of the em in the usual faces and a line at least the em, so this cell is rarely
-// larger than the real one.
-AsciiCell asciiCellGuess(const AsciiSettings& settings);
-// The character grid (columns x rows, before height compensation) a run lays on a picture
-// of `width` x `height` with cells of `cell`.
-std::pair<int, int> asciiGrid(const AsciiSettings& settings, AsciiCell cell, int width,
-                              int height);
 
 // The whole Start command of the ASCII page without its window steps. Its picture, placed
 // list, text and HTML rows become the ASCII art's result.

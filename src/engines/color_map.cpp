@@ -1,10 +1,13 @@
 #include "engines/color_map.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <system_error>
 
-#include "platform/helper_thread.h"
+#include "platform/parallel.h"
 
 namespace rw {
 
@@ -31,7 +34,11 @@ struct ColorMap::Maker {
 
   ~Maker() {
     stop.store(true);
-    if (ahead.joinable()) ahead.join();
+    try {
+      ahead.wait();
+    } catch (const std::exception&) {
+      // the rows it failed to make are not needed any more
+    }
   }
 
   // Makes row y with `rows` into its place. Planned rows go to their place in the slab; any
@@ -72,8 +79,10 @@ struct ColorMap::Maker {
     for (std::size_t i = first; i < end && !stop.load(std::memory_order_relaxed); ++i) {
       const int y = planRows[i];
       make(rows, y, slots[y]);
-      progress.fetch_add(1, std::memory_order_release);
-      progress.notify_all();
+      if (aheadStarted) {
+        { std::lock_guard lock(mutex); }
+        madeOne.notify_all();
+      }
     }
     return true;
   }
@@ -86,9 +95,17 @@ struct ColorMap::Maker {
     } catch (const std::bad_alloc&) {
       // The reader makes what is left itself, and meets the shortage there.
     }
-    finished.store(true, std::memory_order_release);
-    progress.fetch_add(1, std::memory_order_release);
-    progress.notify_all();
+    {
+      std::lock_guard lock(mutex);
+      finished = true;
+    }
+    madeOne.notify_all();
+  }
+
+  // Waits until `slot` holds its row or the thread ahead has stopped.
+  void waitFor(const std::atomic<const Color32*>& slot) {
+    std::unique_lock lock(mutex);
+    madeOne.wait(lock, [&] { return finished || slot.load(std::memory_order_acquire) != nullptr; });
   }
 
   int width;
@@ -102,10 +119,12 @@ struct ColorMap::Maker {
   std::vector<std::unique_ptr<Color32[]>> made;
   std::vector<int> planRows;  // ascending
   std::atomic<std::size_t> nextChunk{0};
-  HelperThread ahead;
   std::atomic<bool> stop{false};
-  std::atomic<bool> finished{false};
-  std::atomic<unsigned> progress{0};
+  std::mutex mutex;
+  std::condition_variable madeOne;  // a row was made, or the thread ahead stopped
+  bool finished = false;            // under `mutex`
+  bool aheadStarted = false;        // set before the thread ahead starts, and not changed after
+  parallel::Beside ahead;
 };
 
 ColorMap::ColorMap(const Bitmap32& picture)
@@ -124,15 +143,18 @@ ColorMap::ColorMap(const Bitmap32& picture, int width, int height, PixelCorrecti
 ColorMap::~ColorMap() = default;
 
 void ColorMap::makeAhead(std::vector<int> rows) {
-  if (!maker_ || maker_->ahead.joinable() || maker_->work < kAheadFromPixels) return;
+  if (!maker_ || maker_->aheadStarted || maker_->work < kAheadFromPixels || parallel::threads() < 2)
+    return;
   std::erase_if(rows, [this](int y) { return y < 0 || y >= height_; });
   if (rows.empty()) return;
   maker_->plan(std::move(rows));
   if (maker_->planRows.empty()) return;
+  maker_->aheadStarted = true;
   try {
-    maker_->ahead = HelperThread([maker = maker_.get(), slots = rows_.get()] { maker->makeAhead(slots); });
+    maker_->ahead = parallel::Beside([maker = maker_.get(), slots = rows_.get()] { maker->makeAhead(slots); });
   } catch (const std::system_error&) {
     // The reader makes the planned rows itself, chunk by chunk.
+    maker_->aheadStarted = false;
   }
 }
 
@@ -141,12 +163,13 @@ const Color32* ColorMap::rowNotYetMade(int y) const {
   if (maker_->slabRow[static_cast<std::size_t>(y)] >= 0) {
     // Rather than wait for the thread ahead, make the next chunk of the plan here; wait
     // only when the row's chunk is the one being made.
-    for (unsigned seen = maker_->progress.load(std::memory_order_acquire);;) {
+    while (maker_->makeNextChunk(maker_->readerRows, rows_.get())) {
       if (const Color32* done = slot.load(std::memory_order_acquire)) return done;
-      if (maker_->makeNextChunk(maker_->readerRows, rows_.get())) continue;
-      if (maker_->finished.load(std::memory_order_acquire) || !maker_->ahead.joinable()) break;
-      maker_->progress.wait(seen, std::memory_order_acquire);
-      seen = maker_->progress.load(std::memory_order_acquire);
+    }
+    if (const Color32* done = slot.load(std::memory_order_acquire)) return done;
+    if (maker_->aheadStarted) {
+      maker_->waitFor(slot);
+      if (const Color32* done = slot.load(std::memory_order_acquire)) return done;
     }
   }
   return maker_->make(maker_->readerRows, y, slot);

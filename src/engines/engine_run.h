@@ -24,9 +24,6 @@ struct EngineOutputs {
   std::optional<std::string> textResultFile;  // ResultTextLines, for engines with text results
   std::optional<std::string> htmlResultFile;  // ResultHtmlLines
   bool drawPicture = true;  // false: only the text results are wanted
-  // The picture's own size when SourceBitmap holds a reduced decode of it (text-only runs
-  // decode large JPEGs small); the grid always follows the picture's own size.
-  std::optional<std::pair<int, int>> fullPictureSize;
   // Takes the HTML rows, page frame included, as they are made; the result then keeps none.
   std::function<void(std::string_view)> htmlRows;
 };

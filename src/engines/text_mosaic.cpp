@@ -470,15 +470,8 @@ Result<EngineRun> runTextMosaic(Workspace& ws, RunContext& run, TextRenderer& te
     }
     ink = MeasureGlyphInk(text, font);
   };
-  // The map's weights and its rows made ahead start while the result raster is made; a raster
-  // filled as it is painted is painted while its pages are still being made present.
-  PagesInBackground resultPages;
-  if (fillAtOnce) {
-    ws.ResultBitmap.setSizeWhile(width, height, fillAtOnce, prepare);
-  } else {
-    resultPages = ws.ResultBitmap.setSizePagesLater(width, height);
-    prepare();
-  }
+  // The map's weights and its rows made ahead start while the result raster is made.
+  ws.ResultBitmap.setSizeWhile(width, height, fillAtOnce, prepare);
   if (settings.MatchEngine == 3) PrepareDensityMask(ws);
 
   const MosaicInputs inputs{settings,

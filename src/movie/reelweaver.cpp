@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "engines/colors.h"
 #include "engines/engine.h"
@@ -13,6 +12,7 @@
 #include "movie/movie_readouts.h"
 #include "movie/render_pipeline.h"
 #include "platform/image_io.h"
+#include "platform/parallel.h"
 #include "platform/video_scale.h"
 #include "platform/video_writer.h"
 
@@ -90,11 +90,6 @@ class MovieOutput {
   bool finished_ = false;
 };
 
-int renderThreads(const Workspace& ws) {
-  if (ws.movie.RenderThreads > 0) return ws.movie.RenderThreads;
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-}
-
 std::string joined(const std::string& a, const std::string& b) {
   return a.empty() ? b : b.empty() ? a : a + " " + b;
 }
@@ -147,7 +142,7 @@ Result<EngineRun> runReelweaver(Workspace& ws, RunContext& run) {
       (static_cast<std::uint64_t>(ws.random(1 << 30)) << 30) ^ static_cast<std::uint64_t>(ws.random(1 << 30)));
   std::vector<std::unique_ptr<FrameRenderer>> renderers;
   const bool applyFx = ws.panel.checked("ApplyFXBox");
-  for (int i = 0; i < renderThreads(ws); ++i) {
+  for (int i = 0; i < parallel::threads(); ++i) {
     renderers.push_back(std::make_unique<FrameRenderer>(ws, seed, applyFx));
   }
 

@@ -4,8 +4,10 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <functional>
 #include <optional>
-#include <thread>
+
+#include "platform/parallel.h"
 
 namespace rw {
 
@@ -156,15 +158,27 @@ Result<PipelineOutcome> renderFrames(FrameSource& source,
   if (renderers.empty()) return Status::error("No frame renderer.");
   if (renderers.size() == 1) return renderInline(source, *renderers.front(), write, run);
   Pipeline pipeline(source, renderers.size(), run);
-  std::vector<std::jthread> threads;
-  threads.emplace_back([&] { pipeline.decode(); });
-  for (auto& renderer : renderers) {
-    threads.emplace_back([&pipeline, r = renderer.get()] { pipeline.render(*r); });
-  }
-  Result<PipelineOutcome> outcome = pipeline.write(write, renderers.size());
-  pipeline.stop();
-  threads.clear();  // joins
-  return outcome;
+  std::optional<Result<PipelineOutcome>> outcome;
+  // A stage that throws stops the others, which would otherwise wait for it for ever.
+  const auto stage = [&pipeline](std::function<void()> work) {
+    return [&pipeline, work = std::move(work)] {
+      try {
+        work();
+      } catch (...) {
+        pipeline.stop();
+        throw;
+      }
+    };
+  };
+  // The writer is the caller's stage: it ends the others when it stops.
+  std::vector<std::function<void()>> stages{stage([&] {
+    outcome.emplace(pipeline.write(write, renderers.size()));
+    pipeline.stop();
+  })};
+  stages.push_back(stage([&] { pipeline.decode(); }));
+  for (auto& renderer : renderers) stages.push_back(stage([&pipeline, r = renderer.get()] { pipeline.render(*r); }));
+  parallel::together(stages);
+  return std::move(*outcome);
 }
 
 }  // namespace rw

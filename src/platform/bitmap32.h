@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/helper_thread.h"
 
 namespace rw {
 
@@ -28,10 +27,6 @@ constexpr Color32 argb(unsigned a, unsigned r, unsigned g, unsigned b) {
          Color32(b & 255);
 }
 
-// Memory about to be written whole has its pages made present when it is allocated, unless
-// a helper is to do that beside its first writer (Bitmap32::setSizePagesLater).
-enum class RasterPages { Present, Later };
-
 // Large rasters are allocated on huge-page boundaries and advised as such: the engines walk
 // glyph-sized windows across many rows, and 4 KB pages make that a string of TLB misses.
 template <typename T>
@@ -41,15 +36,13 @@ struct RasterAllocator {
   using is_always_equal = std::true_type;
   using propagate_on_container_move_assignment = std::true_type;
   RasterAllocator() = default;
-  explicit RasterAllocator(RasterPages p) : pages(p) {}
   template <typename U>
-  RasterAllocator(const RasterAllocator<U>& other) : pages(other.pages) {}  // NOLINT: rebinding
+  RasterAllocator(const RasterAllocator<U>&) {}  // NOLINT: rebinding
   RasterAllocator select_on_container_copy_construction() const { return {}; }
   T* allocate(std::size_t n);
   void deallocate(T* p, std::size_t n);
   template <typename U>
   bool operator==(const RasterAllocator<U>&) const { return true; }
-  RasterPages pages = RasterPages::Present;
   // A value-less construction leaves a pixel unset, so a decoder that writes every pixel
   // does not pay for a fill first; setSize fills explicitly.
   template <typename U>
@@ -64,9 +57,8 @@ struct RasterAllocator {
 
 // Memory whose pages come on first touch, for stores of which only a part may be written.
 void* allocateRasterMemory(std::size_t bytes);
-// Memory about to be written whole, its pages made present at once where the system can: a
-// page fault costs about 10 us on the virtual machines we measure on, as long as writing
-// 100 kB, and a fresh 24-megapixel raster takes 23,000 of them (48 in large pages).
+// Memory about to be written whole, its pages made present at once where the system can: one
+// call instead of a page fault per page (bench/sources_bench's RasterMemory measures both).
 void* allocatePresentRasterMemory(std::size_t bytes);
 void freeRasterMemory(void* p, std::size_t bytes);
 // For a unique_ptr that owns memory from allocateRasterMemory.
@@ -76,25 +68,12 @@ struct RasterMemoryFree {
 
 template <typename T>
 T* RasterAllocator<T>::allocate(std::size_t n) {
-  const std::size_t bytes = n * sizeof(T);
-  return static_cast<T*>(pages == RasterPages::Present ? allocatePresentRasterMemory(bytes)
-                                                       : allocateRasterMemory(bytes));
+  return static_cast<T*>(allocatePresentRasterMemory(n * sizeof(T)));
 }
 template <typename T>
 void RasterAllocator<T>::deallocate(T* p, std::size_t n) {
   freeRasterMemory(p, n * sizeof(T));
 }
-
-// A helper making a raster's pages present while the raster is written; waits for it when
-// it goes, which must be before the raster is resized or released.
-class PagesInBackground {
- public:
-  PagesInBackground() = default;
-  explicit PagesInBackground(HelperThread helper) : helper_(std::move(helper)) {}
-
- private:
-  HelperThread helper_;
-};
 
 class Bitmap32 {
  public:
@@ -110,10 +89,6 @@ class Bitmap32 {
   // `meanwhile` must not use this raster. Without a fill, the pixels are left unset.
   void setSizeWhile(int width, int height, std::optional<Color32> fill,
                     const std::function<void()>& meanwhile);
-  // Resizes at once, the pixels unset, and has a helper make the new pages present while the
-  // caller goes on to other setup and to writing the raster: the first write to a fresh page
-  // costs a fault wherever it happens, and the helper takes most of them off the writer.
-  [[nodiscard]] PagesInBackground setSizePagesLater(int width, int height);
   void clear(Color32 fill);
   // Frees the pixel memory as well as forgetting the size.
   void release();
@@ -145,7 +120,6 @@ class Bitmap32 {
   bool operator==(const Bitmap32&) const = default;
 
  private:
-  void resizeUnfilled(int width, int height, RasterPages pages);
   std::size_t index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
            static_cast<std::size_t>(x);

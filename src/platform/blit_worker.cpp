@@ -9,7 +9,7 @@ namespace rw {
 BlitWorker::BlitWorker(Bitmap32& target, std::optional<Color32> fillAhead)
     : target_(target), fill_(fillAhead) {
   pending_.reserve(kBatch);
-  thread_ = HelperThread([this] { run(); });
+  thread_ = parallel::Beside([this] { run(); });
 }
 
 BlitWorker::~BlitWorker() {
@@ -23,7 +23,7 @@ BlitWorker::~BlitWorker() {
     stopping_ = true;
   }
   wake_.notify_one();
-  thread_.join();
+  thread_.wait();
   for (const Job& job : pending_) paintNow(job);
   fillRowsTo(target_.height());
 }

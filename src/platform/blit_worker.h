@@ -10,13 +10,14 @@
 
 #include "platform/bitmap32.h"
 #include "platform/glyph_image.h"
-#include "platform/helper_thread.h"
+#include "platform/parallel.h"
 
 namespace rw {
 
 class BlitWorker {
  public:
-  // Throws std::system_error when no thread can be started. With `fillAhead`, the target's
+  // Needs parallel::threads() of 2 or more, as its painter waits for work on a thread of its
+  // own; throws std::system_error when no thread can be started. With `fillAhead`, the target's
   // pixels are not set yet: its rows are filled with that colour just before the first
   // image that reaches them is painted, while they are still in the cache, and finishing
   // fills the rest.
@@ -60,7 +61,7 @@ class BlitWorker {
   std::deque<std::vector<Job>> queue_;
   bool busy_ = false;
   bool stopping_ = false;
-  HelperThread thread_;
+  parallel::Beside thread_;
 };
 
 }  // namespace rw

@@ -4,7 +4,8 @@
 #include <sys/wait.h>
 
 #include <cstring>
-#include <thread>
+
+#include "platform/parallel.h"
 
 extern char** environ;
 
@@ -24,10 +25,10 @@ Status openWithDesktop(const std::string& path) {
   }
   // Some desktops keep xdg-open running as long as the viewer; reap it aside so neither a
   // zombie stays nor the caller waits.
-  std::thread([pid] {
+  parallel::detached([pid] {
     int status = 0;
     waitpid(pid, &status, 0);
-  }).detach();
+  });
   return Status::ok();
 }
 

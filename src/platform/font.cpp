@@ -18,13 +18,13 @@
 #include <set>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/blit_worker.h"
 #include "platform/font_match_cache.h"
 #include "platform/glyph_cache.h"
 #include "platform/glyph_image.h"
+#include "platform/parallel.h"
 
 namespace rw {
 namespace {
@@ -695,7 +695,7 @@ void TextRenderer::drawAntialiased(Bitmap32& target, const FontSpec& font, int x
 
 void TextRenderer::beginBackgroundDrawing(Bitmap32& target, std::optional<Color32> fillAhead) {
   endBackgroundDrawing();
-  if (std::thread::hardware_concurrency() >= 2) {
+  if (parallel::threads() >= 2) {
     try {
       impl_->background = std::make_unique<BlitWorker>(target, fillAhead);
       return;

@@ -1,7 +1,7 @@
 #include "platform/image_io.h"
 
 #include "platform/file_io.h"
-#include "platform/helper_thread.h"
+#include "platform/parallel.h"
 #include "platform/png_parallel.h"
 
 #include <algorithm>
@@ -25,7 +25,6 @@
 #include <zlib.h>  // for the strategy constant only
 
 #include "platform/ico_io.h"
-#include "platform/jpeg_entropy.h"
 #include "platform/metafile_reader.h"
 #include "platform/tiff_io.h"
 
@@ -243,9 +242,6 @@ struct JpegReadContext {
   bool cmyk = false;
   bool adobeInverted = false;
   std::vector<JSAMPLE> scratch;  // CMYK rows
-  // Huffman data decoded ahead, when it was.
-  const JpegCoefficients* coefficients = nullptr;
-  JpegCoefficientFeed feed;
 
   ~JpegReadContext() {
     if (created) jpeg_destroy_decompress(&cinfo);
@@ -282,7 +278,6 @@ bool jpegReadPixels(JpegReadContext& c, Bitmap32& out, int first, int last) {
       c.cinfo.output_height != static_cast<JDIMENSION>(out.height()) ||
       c.cinfo.output_components != 4)
     ERREXIT(&c.cinfo, JERR_BAD_LENGTH);
-  if (c.coefficients != nullptr) c.coefficients->feed(&c.cinfo, c.feed);
   if (first > 0 && jpeg_skip_scanlines(&c.cinfo, static_cast<JDIMENSION>(first)) !=
                        static_cast<JDIMENSION>(first))
     ERREXIT(&c.cinfo, JERR_INPUT_EMPTY);
@@ -309,41 +304,6 @@ bool jpegReadPixels(JpegReadContext& c, Bitmap32& out, int first, int last) {
   return true;
 }
 
-// The reduction the caller asked for, if any, for the decode in progress.
-struct Reduction {
-  ReducedDecodeHint hint = nullptr;
-  void* context = nullptr;
-};
-
-bool jpegScale(JpegReadContext& c, int denominator) {
-  if (setjmp(c.err.jump)) return false;
-  c.cinfo.scale_num = 1;
-  c.cinfo.scale_denom = static_cast<unsigned>(denominator);
-  jpeg_calc_output_dimensions(&c.cinfo);
-  return true;
-}
-
-bool jpegReduce(JpegReadContext& c, const Reduction& reduction) {
-  if (reduction.hint == nullptr) return true;
-  const int w = static_cast<int>(c.cinfo.image_width);
-  const int h = static_cast<int>(c.cinfo.image_height);
-  const ReducedDecode need = reduction.hint(w, h, reduction.context);
-  // A quarter turn from the Exif orientation may swap the sides: compare short side with
-  // short side and long with long.
-  const int shortNeed = std::min(need.minimumWidth, need.minimumHeight);
-  const int longNeed = std::max(need.minimumWidth, need.minimumHeight);
-  int denominator = 1;
-  for (int d : {8, 4, 2}) {
-    const int a = (w + d - 1) / d;
-    const int b = (h + d - 1) / d;
-    if (std::min(a, b) >= shortNeed && std::max(a, b) >= longNeed) {
-      denominator = d;
-      break;
-    }
-  }
-  return jpegScale(c, denominator);
-}
-
 // Huffman coding spends at least one bit on every 8 x 8 block of the first component, so a
 // file with fewer bits than that cannot hold the picture its header claims; refusing it
 // here spares the memory and time of decoding grey padding. (Arithmetic coding can go
@@ -355,42 +315,27 @@ bool jpegDataCanHoldPicture(const jpeg_decompress_struct& cinfo, std::uint64_t f
   return blocks <= fileSize * 8;
 }
 
-// Costs of libjpeg-turbo on this kind of machine, in nanoseconds per compressed bit, output
-// pixel and 8 x 8 block (the last when its coefficients are decoded ahead); only their ratios
-// decide how the work is shared.
-constexpr double kJpegPerBit = 1.3, kJpegPerPixel = 1.1, kJpegPerBlock = 9.0, kJpegPerDcOnlyBlock = 4.0,
-                 kJpegPerFedBlock = 20.0;
+// Costs of libjpeg-turbo in nanoseconds per compressed bit, output pixel and 8 x 8 block;
+// only their ratios decide where a picture is split.
+constexpr double kJpegPerBit = 1.3, kJpegPerPixel = 1.1, kJpegPerBlock = 9.0;
 
-// The Huffman data of a large baseline picture decoded at 1/4 or 1/8 is decoded on two cores
-// ahead of the rest, where that saves at least a millisecond. At larger scales keeping and
-// feeding every coefficient costs about what the second core gains over a split by rows.
-bool jpegHuffmanSplitPays(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize) {
-  return cinfo.min_DCT_scaled_size <= 2 && JpegCoefficients::suits(cinfo) &&
-         kJpegPerBit * 8.0 * static_cast<double>(fileSize) / 2 >= 1e6;
-}
-
-// Large baseline pictures decode on two cores: a second decoder passes over the top part's
-// Huffman data (unless it was decoded ahead), and decodes the rest while the first decodes
-// the top. With H the Huffman time and P the rest (transforms, upsampling, colour), both
-// take equally long when the top holds (H + P) / (H + 2P) of the rows. Returns 0 where a
-// second decoder would save too little for its start: 3 ms when it must pass over Huffman
-// data (a reduced decode is nearly all Huffman data, and may have the font lookup beside
-// it on the other core), 1 ms when not.
-int jpegSplitRow(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize, bool huffmanDone) {
-  if (cinfo.progressive_mode || cinfo.buffered_image) return 0;
+// Large baseline pictures decode on two threads: a second decoder passes over the top part's
+// Huffman data and decodes the rest while the first decodes the top. With H the Huffman time
+// and P the rest (transforms, upsampling, colour), both take equally long when the top holds
+// (H + P) / (H + 2P) of the rows. Returns 0 where a second decoder would save too little for
+// its start (3 ms), or where only one thread may run.
+int jpegSplitRow(const jpeg_decompress_struct& cinfo, std::uint64_t fileSize) {
+  if (parallel::threads() < 2 || cinfo.progressive_mode || cinfo.buffered_image) return 0;
   double blocks = 0;
   for (int i = 0; i < cinfo.num_components; ++i) {
     blocks += static_cast<double>(cinfo.comp_info[i].width_in_blocks) *
               cinfo.comp_info[i].height_in_blocks;
   }
-  const double huffman = huffmanDone ? 0.0 : kJpegPerBit * 8.0 * static_cast<double>(fileSize);
-  const double perBlock = cinfo.min_DCT_scaled_size == 1 ? kJpegPerDcOnlyBlock
-                          : huffmanDone                  ? kJpegPerFedBlock
-                                                         : kJpegPerBlock;
+  const double huffman = kJpegPerBit * 8.0 * static_cast<double>(fileSize);
   const double rest = kJpegPerPixel * static_cast<double>(cinfo.output_width) * cinfo.output_height +
-                      perBlock * blocks;
+                      kJpegPerBlock * blocks;
   const double topShare = (huffman + rest) / (huffman + 2 * rest);
-  if ((huffman + rest) * (1 - topShare) < (huffmanDone ? 1e6 : 3e6)) return 0;
+  if ((huffman + rest) * (1 - topShare) < 3e6) return 0;
   // Whole rows of MCUs, so that neither decoder transforms blocks it then throws away.
   const int band = cinfo.max_v_samp_factor * cinfo.min_DCT_scaled_size;
   const int bands = static_cast<int>((cinfo.output_height + band - 1) / band);
@@ -408,94 +353,38 @@ bool jpegMakeScratch(JpegReadContext& c, int width) {
   return true;
 }
 
-// The second decoder reads the file through a stream of its own, at the first one's scale.
-bool jpegStartSecond(JpegReadContext& second, const JpegReadContext& first, FILE* file) {
+// The second decoder reads the file through a stream of its own.
+bool jpegStartSecond(JpegReadContext& second, FILE* file) {
   initJpegErrors(second.err);
-  return jpegReadHeader(second, file, false) && jpegScale(second, static_cast<int>(first.cinfo.scale_denom));
+  return jpegReadHeader(second, file, false);
 }
 
 enum class SplitOutcome { Done, Failed, NotSplit };
 
-// Rows from `split` on come from a second decoder on another core. NotSplit when the
-// second decoder could not be set up (a stream in memory, no memory, no thread): the
+// Rows from `split` on come from a second decoder, the rest from the first, both at once.
+// NotSplit when the second decoder could not be set up (a stream in memory, no memory): the
 // caller decodes alone.
 SplitOutcome jpegReadSplit(JpegReadContext& c, FILE* file, Bitmap32& out, int split,
                            std::string& failure) {
   const FilePtr again = reopenForReading(file);
   JpegReadContext second;
-  if (!again || !jpegStartSecond(second, c, again.get()) || !jpegMakeScratch(second, out.width()))
+  if (!again || !jpegStartSecond(second, again.get()) || !jpegMakeScratch(second, out.width()))
     return SplitOutcome::NotSplit;
-  second.coefficients = c.coefficients;
-  bool secondDone = false;
-  HelperThread other;
-  try {
-    other = HelperThread([&] { secondDone = jpegReadPixels(second, out, split, out.height()); });
-  } catch (const std::system_error&) {
-    return SplitOutcome::NotSplit;
-  }
-  const bool firstDone = jpegReadPixels(c, out, 0, split);
-  other.join();
-  if (firstDone && secondDone) return SplitOutcome::Done;
-  failure = firstDone ? second.err.message : c.err.message;
+  bool done[2] = {false, false};
+  parallel::forChunks(2, 1, [&](std::size_t part, std::size_t) {
+    done[part] = part == 0 ? jpegReadPixels(c, out, 0, split) : jpegReadPixels(second, out, split, out.height());
+  });
+  if (done[0] && done[1]) return SplitOutcome::Done;
+  failure = done[0] ? second.err.message : c.err.message;
   return SplitOutcome::Failed;
-}
-
-// The pixels of a picture read at 1/4 without chroma subsampling, made from its decoded
-// coefficients: the MCU rows above output row `split` here, the rest on a second core.
-void jpegWriteQuarter(const jpeg_decompress_struct& cinfo, const JpegCoefficients& coefficients,
-                      Bitmap32& out, int split) {
-  const int mcuRows = (out.height() + 1) / 2;
-  const int middle = std::clamp((split + 1) / 2, 0, mcuRows);
-  HelperThread other;
-  try {
-    other = HelperThread([&] { coefficients.writeQuarter(cinfo, out, middle, mcuRows); });
-  } catch (const std::system_error&) {
-    coefficients.writeQuarter(cinfo, out, middle, mcuRows);
-  }
-  coefficients.writeQuarter(cinfo, out, 0, middle);
-}
-
-// Reads the scan's Huffman data, from the end of the header libjpeg has read to the end of
-// the file, through a stream of its own, and decodes it on two cores; the second decoder
-// starts at `share` of the data (0: where it halves the work left). Null where libjpeg is
-// to decode it itself. The data goes into `picture`'s memory where it fits: its pixels are
-// only written once the data is decoded, and a reduced picture has room for it, which
-// spares clearing a large page of memory of its own before decoding can start.
-std::unique_ptr<JpegCoefficients> jpegDecodeHuffmanAhead(JpegReadContext& c, FILE* file,
-                                                         std::uint64_t fileSize, double share,
-                                                         bool* inStep, Bitmap32& picture) {
-  const off_t position = ftello(file);
-  if (position < 0 || static_cast<std::uint64_t>(position) < c.cinfo.src->bytes_in_buffer) return nullptr;
-  const std::uint64_t start = static_cast<std::uint64_t>(position) - c.cinfo.src->bytes_in_buffer;
-  if (fileSize <= start || fileSize - start > SIZE_MAX / 16) return nullptr;
-  const FilePtr again = reopenForReading(file);
-  if (!again || fseeko(again.get(), static_cast<off_t>(start), SEEK_SET) != 0) return nullptr;
-  const auto size = static_cast<std::size_t>(fileSize - start);
-  std::unique_ptr<std::uint8_t[], RasterMemoryFree> ownData;
-  auto* data = reinterpret_cast<std::uint8_t*>(picture.data());
-  if (size > picture.pixelCount() * sizeof(Color32)) {
-    try {
-      ownData.reset(static_cast<std::uint8_t*>(allocatePresentRasterMemory(size)));
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-    data = ownData.get();
-  }
-  const std::size_t got = std::fread(data, 1, size, again.get());
-  return JpegCoefficients::decode(c.cinfo, data, got,
-                                  static_cast<std::size_t>(share * static_cast<double>(got)), inStep);
 }
 
 // `way` null lets the picture's size and data decide how it is decoded.
 Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string& path,
-                          const Reduction& reduction = {}, const JpegDecodeWay* way = nullptr,
-                          bool* huffmanInStep = nullptr) {
+                          const JpegDecodeWay* way = nullptr) {
   JpegReadContext c;
   initJpegErrors(c.err);
   if (!jpegReadHeader(c, file)) return Status::error(damaged(path, "JPEG", c.err.message));
-  if (!jpegReduce(c, reduction)) return Status::error(damaged(path, "JPEG", c.err.message));
-  if (way != nullptr && !jpegScale(c, way->scaleDenominator))
-    return Status::error(damaged(path, "JPEG", c.err.message));
   if (Status s = checkSize(path, c.cinfo.output_width, c.cinfo.output_height); !s) return s;
   if (!jpegDataCanHoldPicture(c.cinfo, fileSize)) {
     return Status::error(damaged(path, "JPEG", "the file is far too short for the picture it claims"));
@@ -505,21 +394,10 @@ Result<Bitmap32> readJpeg(FILE* file, std::uint64_t fileSize, const std::string&
   Bitmap32 out;
   if (Status s = allocate(path, out, w, h); !s) return s;
   if (!jpegMakeScratch(c, w)) return Status::error(readError(path, "not enough memory"));
-  std::unique_ptr<JpegCoefficients> coefficients;
-  if (way == nullptr ? jpegHuffmanSplitPays(c.cinfo, fileSize) : way->huffmanSplit > 0)
-    coefficients = jpegDecodeHuffmanAhead(c, file, fileSize, way == nullptr ? 0.0 : way->huffmanSplit,
-                                          huffmanInStep, out);
-  c.coefficients = coefficients.get();
-  const int split = way == nullptr ? jpegSplitRow(c.cinfo, fileSize, coefficients != nullptr)
-                                   : std::clamp(way->splitRow, 0, h);
+  const int split = way == nullptr ? jpegSplitRow(c.cinfo, fileSize) : std::clamp(way->splitRow, 0, h);
   SplitOutcome outcome = SplitOutcome::NotSplit;
   std::string failure;
-  if (coefficients != nullptr && JpegCoefficients::writesQuarter(c.cinfo)) {
-    jpegWriteQuarter(c.cinfo, *coefficients, out, way == nullptr ? h / 2 : split);
-    outcome = SplitOutcome::Done;
-  } else if (split > 0 && split < h) {
-    outcome = jpegReadSplit(c, file, out, split, failure);
-  }
+  if (split > 0 && split < h) outcome = jpegReadSplit(c, file, out, split, failure);
   if (outcome == SplitOutcome::Failed) return Status::error(damaged(path, "JPEG", failure.c_str()));
   if (outcome == SplitOutcome::NotSplit && !jpegReadPixels(c, out, 0, h))
     return Status::error(damaged(path, "JPEG", c.err.message));
@@ -1069,14 +947,14 @@ Result<Bitmap32> readMetafile(FILE* file, std::uint64_t fileSize, const std::str
 }
 
 Result<Bitmap32> decodeStream(FILE* file, std::uint64_t fileSize, const std::string& path,
-                              const Reduction& reduction = {}, std::string* warning = nullptr) {
+                              std::string* warning = nullptr) {
   std::uint8_t magic[44] = {};
   const std::size_t got = std::fread(magic, 1, sizeof magic, file);
   std::rewind(file);
   try {
     switch (detectImageFormat(magic, got)) {
       case ImageFormat::Png: return readPng(file, fileSize, path);
-      case ImageFormat::Jpeg: return readJpeg(file, fileSize, path, reduction);
+      case ImageFormat::Jpeg: return readJpeg(file, fileSize, path);
       case ImageFormat::Bmp: return readBmp(file, fileSize, path);
       case ImageFormat::Ico: return readIcoStream(file, fileSize, path, warning);
       case ImageFormat::Tiff: return readTiffStream(file, fileSize, path);
@@ -1183,20 +1061,13 @@ Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::
 Result<Bitmap32> readImageFile(const std::string& path, std::string* warning) {
   Result<ReadableFile> opened = openRegularFile(path);
   if (!opened) return Status::error(readError(path, opened.message()));
-  return decodeStream(opened->file.get(), opened->size, path, {}, warning);
+  return decodeStream(opened->file.get(), opened->size, path, warning);
 }
 
-Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint hint,
-                                      void* context) {
+Result<Bitmap32> readJpegFileWay(const std::string& path, const JpegDecodeWay& way) {
   Result<ReadableFile> opened = openRegularFile(path);
   if (!opened) return Status::error(readError(path, opened.message()));
-  return decodeStream(opened->file.get(), opened->size, path, Reduction{hint, context});
-}
-
-Result<Bitmap32> readJpegFileWay(const std::string& path, const JpegDecodeWay& way, bool* huffmanInStep) {
-  Result<ReadableFile> opened = openRegularFile(path);
-  if (!opened) return Status::error(readError(path, opened.message()));
-  return readJpeg(opened->file.get(), opened->size, path, {}, &way, huffmanInStep);
+  return readJpeg(opened->file.get(), opened->size, path, &way);
 }
 
 Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int compressionLevel,
@@ -1205,10 +1076,11 @@ Status writePng(const Bitmap32& bitmap, const std::string& path, int dpi, int co
   const bool opaque = !keepAlpha || allOpaque(bitmap);
   AtomicFileWriter out(path, "picture");
   if (Status s = out.open(); !s) return s;
-  // Large results at the fast level compress on every core; the bytes follow the same
-  // filter and strategy as libpng's single-threaded path below.
+  // Large results at the fast level are compressed by our own deflate, in bands on every
+  // core; the bytes follow the same filter and strategy as libpng's path below, which the
+  // plain path takes instead.
   constexpr std::int64_t kParallelFromPixels = 1'000'000;
-  if (compressionLevel == kFastPngCompression &&
+  if (compressionLevel == kFastPngCompression && !parallel::plain() &&
       static_cast<std::int64_t>(bitmap.width()) * bitmap.height() >= kParallelFromPixels) {
     if (!writePngParallel(bitmap, out.file(), dpi, !opaque)) return out.fail("", errno ? errno : EIO);
     return out.commit();

@@ -33,29 +33,13 @@ inline constexpr int kFastPngCompression = 1;
 // over into `warning`, when given.
 Result<Bitmap32> readImageFile(const std::string& path, std::string* warning = nullptr);
 
-// For callers that only need the picture small: given the stored size, `minimumSize` says
-// how large the decoded picture must stay; JPEGs are then decoded at 1/2, 1/4 or 1/8 of
-// their size straight from the compressed data, which is several times faster. Other
-// formats decode whole. `storedWidth`/`storedHeight` receive the size before reduction.
-struct ReducedDecode {
-  int minimumWidth = 0;
-  int minimumHeight = 0;
-};
-using ReducedDecodeHint = ReducedDecode (*)(int storedWidth, int storedHeight, void* context);
-Result<Bitmap32> readImageFileReduced(const std::string& path, ReducedDecodeHint hint,
-                                      void* context);
-
-// Large baseline JPEGs are decoded on two cores: the Huffman data by two decoders, the second
-// from part-way, and then the rows by two, the second from a row part-way down; the pixels
-// are the same as from one decoder. This reads a JPEG in a given way instead, to compare.
+// Large baseline JPEGs are decoded by two decoders at once, the second from a row part-way
+// down; the pixels are the same as from one decoder. This reads a JPEG split at a given row
+// instead (0 or the height: one decoder), to compare.
 struct JpegDecodeWay {
-  double huffmanSplit = 0;  // the share of the data where a second Huffman decoder starts (0: none)
-  int splitRow = 0;         // rows from here on come from a second decoder (0 or the height: one)
-  int scaleDenominator = 1; // 1, 2, 4 or 8
+  int splitRow = 0;
 };
-// `huffmanInStep` tells whether the second Huffman decoder's work was used.
-Result<Bitmap32> readJpegFileWay(const std::string& path, const JpegDecodeWay& way,
-                                 bool* huffmanInStep = nullptr);
+Result<Bitmap32> readJpegFileWay(const std::string& path, const JpegDecodeWay& way);
 
 // The same decoders over bytes in memory; `name` only labels the messages.
 Result<Bitmap32> readImageMemory(const void* data, std::size_t size, const std::string& name);

@@ -10,7 +10,6 @@
 #include <string>
 #include <memory>
 #include <new>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -19,7 +18,7 @@
 
 #include "platform/cpu_features.h"
 #include "platform/deflate_runs.h"
-#include "platform/helper_thread.h"
+#include "platform/parallel.h"
 
 namespace rw {
 namespace {
@@ -117,7 +116,7 @@ void filterAndDeflate(const Bitmap32& bitmap, bool withAlpha, bool last, Band& b
   band.deflater.finish(last);
 }
 
-// Runs on a worker thread: running out of memory marks the band as failed instead.
+// Running out of memory marks the band as failed instead of ending the other bands.
 void compressBand(const Bitmap32& bitmap, bool withAlpha, bool last, Band& band) {
   try {
     filterAndDeflate(bitmap, withAlpha, last, band);
@@ -154,28 +153,15 @@ bool writePngParallel(const Bitmap32& bitmap, std::FILE* out, int dpi, bool with
     }
   }
 
-  const int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 8);
-  const int bandCount = std::min(threads, bitmap.height());
-  // The first band is a little smaller: this thread writes it out while the others still
-  // compress theirs.
-  constexpr double kFirstBandWeight = 0.85;
-  const double totalWeight = kFirstBandWeight + (bandCount - 1);
-  const auto bandStart = [&](int i) {
-    if (i == 0) return 0;
-    return static_cast<int>(std::lround(bitmap.height() * (kFirstBandWeight + i - 1) / totalWeight));
-  };
+  const int bandCount = std::min(parallel::threads(), bitmap.height());
   std::vector<Band> bands(static_cast<std::size_t>(bandCount));
   for (int i = 0; i < bandCount; ++i) {
-    bands[i].firstRow = bandStart(i);
-    bands[i].endRow = i + 1 == bandCount ? bitmap.height() : bandStart(i + 1);
+    bands[i].firstRow = static_cast<int>(static_cast<std::int64_t>(bitmap.height()) * i / bandCount);
+    bands[i].endRow = static_cast<int>(static_cast<std::int64_t>(bitmap.height()) * (i + 1) / bandCount);
   }
-  std::vector<HelperThread> workers;
-  for (int i = 1; i < bandCount; ++i) {
-    workers.emplace_back([&bitmap, withAlpha, last = i + 1 == bandCount, &band = bands[i]] {
-      compressBand(bitmap, withAlpha, last, band);
-    });
-  }
-  compressBand(bitmap, withAlpha, bandCount == 1, bands[0]);
+  parallel::forChunks(bands.size(), 1, [&](std::size_t first, std::size_t end) {
+    for (std::size_t i = first; i < end; ++i) compressBand(bitmap, withAlpha, i + 1 == bands.size(), bands[i]);
+  });
 
   // One zlib stream: its header, the bands' deflate data in order, the combined checksum.
   static constexpr unsigned char kZlibHeader[2] = {0x78, 0x01};
@@ -185,9 +171,7 @@ bool writePngParallel(const Bitmap32& bitmap, std::FILE* out, int dpi, bool with
     }
     return true;
   };
-  const bool firstWritten = bands[0].ok && writeChunk(out, "IDAT", kZlibHeader, 2) && writeBand(bands[0]);
-  for (auto& w : workers) w.join();
-  if (!firstWritten) return false;
+  if (!bands[0].ok || !writeChunk(out, "IDAT", kZlibHeader, 2) || !writeBand(bands[0])) return false;
   uLong adler = bands[0].adler;
   for (std::size_t i = 1; i < bands.size(); ++i) {
     if (!bands[i].ok || !writeBand(bands[i])) return false;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
-#include <thread>
+#include <functional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -17,7 +17,7 @@
 #endif
 
 #include "platform/cpu_features.h"
-#include "platform/helper_thread.h"
+#include "platform/parallel.h"
 
 namespace rw {
 namespace {
@@ -252,7 +252,8 @@ inline __m128i singlePixel(Color32 c) {
   const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(c)), zero);
   return _mm_unpacklo_epi16(v, zero);
 }
-#else
+#endif
+
 inline Color32 clampPixel(const std::int32_t acc[4], int precision) {
   Color32 out = 0;
   for (int c = 0; c < 4; ++c) {
@@ -261,7 +262,6 @@ inline Color32 clampPixel(const std::int32_t acc[4], int precision) {
   }
   return out;
 }
-#endif
 
 // The source row a horizontal pass reads, each pixel's channels in float and each twice,
 // B B G G and R R A A: multiplied by a weight pair, one pixel serves both outputs of a pair.
@@ -270,14 +270,19 @@ class SpreadRow {
   const float* spread(const Color32* s, int n) {
     if (values_.size() < 8 * static_cast<std::size_t>(n)) values_.resize(8 * static_cast<std::size_t>(n));
     float* out = values_.data();
-    for (int i = 0; i < n; ++i, out += 8) {
 #if RW_RESAMPLE_SSE2
-      const __m128 bgra = _mm_cvtepi32_ps(singlePixel(s[i]));
-      _mm_storeu_ps(out, _mm_unpacklo_ps(bgra, bgra));
-      _mm_storeu_ps(out + 4, _mm_unpackhi_ps(bgra, bgra));
-#else
-      for (int ch = 0; ch < 4; ++ch) out[2 * ch] = out[2 * ch + 1] = static_cast<float>((s[i] >> (8 * ch)) & 255);
+    static const bool sse2 = cpuHasSse2();
+    if (sse2) {
+      for (int i = 0; i < n; ++i, out += 8) {
+        const __m128 bgra = _mm_cvtepi32_ps(singlePixel(s[i]));
+        _mm_storeu_ps(out, _mm_unpacklo_ps(bgra, bgra));
+        _mm_storeu_ps(out + 4, _mm_unpackhi_ps(bgra, bgra));
+      }
+      return values_.data();
+    }
 #endif
+    for (int i = 0; i < n; ++i, out += 8) {
+      for (int ch = 0; ch < 4; ++ch) out[2 * ch] = out[2 * ch + 1] = static_cast<float>((s[i] >> (8 * ch)) & 255);
     }
     return values_.data();
   }
@@ -396,10 +401,6 @@ void horizontalPairsSse2(const float* source, Color32* d, int dstW, const AxisWe
   }
 }
 
-void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
-  static const auto pairs = cpuHasAvx2() ? horizontalPairsAvx2 : horizontalPairsSse2;
-  pairs(source, d, dstW, aw);
-}
 
 __attribute__((target("avx2"))) inline __m256i roundedHalfUp(__m256 sums) {
   return _mm256_cvttps_epi32(_mm256_add_ps(sums, _mm256_set1_ps(0.5f)));
@@ -480,8 +481,9 @@ __attribute__((target("avx2"))) int horizontalPhasesAvx2(const float* planes, st
   }
   return i;
 }
-#else
-void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
+#endif
+
+void horizontalPairsScalar(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
   const int pairs = static_cast<int>(aw.pairStart.size());
   for (int p = 0; p < pairs; ++p) {
     const float* px = source + 8 * static_cast<std::size_t>(aw.pairStart[p]);
@@ -497,11 +499,22 @@ void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeight
     }
   }
 }
+
+void horizontalPairs(const float* source, Color32* d, int dstW, const AxisWeights& aw) {
+  using Pairs = void (*)(const float*, Color32*, int, const AxisWeights&);
+  static const Pairs pairs = [] {
+#if RW_RESAMPLE_SSE2
+    if (simdLevel() == SimdLevel::Avx2) return Pairs{horizontalPairsAvx2};
+    if (simdLevel() == SimdLevel::Sse2) return Pairs{horizontalPairsSse2};
 #endif
+    return Pairs{horizontalPairsScalar};
+  }();
+  pairs(source, d, dstW, aw);
+}
 
 void horizontalRow(const Color32* s, Color32* d, int dstW, const AxisWeights& aw, SpreadRow& row) {
 #if RW_RESAMPLE_SSE2
-  static const bool phases = cpuHasAvx2();
+  static const bool phases = simdLevel() == SimdLevel::Avx2;
   if (phases && aw.period > 0) {
     std::size_t stride = 0;
     bool opaque = false;
@@ -550,14 +563,10 @@ __attribute__((target("avx2"))) int verticalEightsAvx2(const Color32* const* row
 }
 #endif
 
-// One output row from n source rows; rows[n] must be valid too when n is odd (its
-// weight is the padding 0).
-void verticalRow(const Color32* const* rows, const std::int16_t* w, int n, int p, Color32* d,
-                 int width) {
-  int x = 0;
 #if RW_RESAMPLE_SSE2
-  static const bool eights = cpuHasAvx2();
-  if (eights) x = verticalEightsAvx2(rows, w, n, p, d, width);
+// The vertical pass four pixels at a time from pixel x on.
+void verticalRowSse2(const Color32* const* rows, const std::int16_t* w, int n, int p, Color32* d,
+                     int width, int x) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i rounding = _mm_set1_epi32(1 << (p - 1));
   for (; x + 4 <= width; x += 4) {
@@ -584,8 +593,22 @@ void verticalRow(const Color32* const* rows, const std::int16_t* w, int n, int p
                                               _mm_set1_epi32(static_cast<std::uint16_t>(w[k]))));
     d[x] = packPixel(acc, p);
   }
-#else
-  for (; x < width; ++x) {
+}
+#endif
+
+// One output row from n source rows; rows[n] must be valid too when n is odd (its
+// weight is the padding 0).
+void verticalRow(const Color32* const* rows, const std::int16_t* w, int n, int p, Color32* d,
+                 int width) {
+#if RW_RESAMPLE_SSE2
+  static const SimdLevel level = simdLevel();
+  if (level != SimdLevel::Scalar) {
+    verticalRowSse2(rows, w, n, p, d, width,
+                    level == SimdLevel::Avx2 ? verticalEightsAvx2(rows, w, n, p, d, width) : 0);
+    return;
+  }
+#endif
+  for (int x = 0; x < width; ++x) {
     std::int32_t acc[4] = {1 << (p - 1), 1 << (p - 1), 1 << (p - 1), 1 << (p - 1)};
     for (int k = 0; k < n; ++k) {
       const Color32 c = rows[k][x];
@@ -593,33 +616,21 @@ void verticalRow(const Color32* const* rows, const std::int16_t* w, int n, int p
     }
     d[x] = clampPixel(acc, p);
   }
-#endif
 }
 
 int threadsFor(int rows, std::int64_t work) {
-  // Small jobs stay on the calling thread, where starting threads would cost more than
-  // it saves.
+  // Small jobs stay on the calling thread, where waking helpers would cost more than it
+  // saves.
   if (work < (1 << 18)) return 1;
-  const int hw = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  return std::max(1, std::min(hw, rows));
+  return std::max(1, std::min(parallel::threads(), rows));
 }
 
-// Runs fn(thread, firstRow, endRow) on `threads` contiguous chunks of [0, rows).
-template <typename Fn>
-void forRowChunks(int rows, int threads, Fn&& fn) {
-  const int chunk = (rows + threads - 1) / threads;
-  std::vector<HelperThread> pool;
-  for (int t = 1; t < threads; ++t) {
-    const int y0 = t * chunk, y1 = std::min(rows, y0 + chunk);
-    if (y0 >= y1) break;
-    try {
-      pool.emplace_back([&fn, t, y0, y1] { fn(t, y0, y1); });
-    } catch (...) {
-      fn(t, y0, y1);  // no thread to be had: do the chunk here
-    }
-  }
-  fn(0, 0, std::min(rows, chunk));
-  for (HelperThread& t : pool) t.join();
+// Runs fn(firstRow, endRow) on `threads` contiguous chunks of [0, rows).
+void forRowChunks(int rows, int threads, const std::function<void(int, int)>& fn) {
+  const auto chunk = static_cast<std::size_t>((rows + threads - 1) / threads);
+  parallel::forChunks(static_cast<std::size_t>(rows), chunk, [&fn](std::size_t y0, std::size_t y1) {
+    fn(static_cast<int>(y0), static_cast<int>(y1));
+  });
 }
 
 // The weights of both axes, made once and shared by every row maker of one resampling.
@@ -742,7 +753,7 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
     const bool ringsFit = !weights->horizontal || !weights->vertical ||
                           std::int64_t{std::min(h, weights->maxTaps + 2)} * threads < h;
     if (ringsFit) {
-      forRowChunks(newHeight, threads, [&](int, int y0, int y1) {
+      forRowChunks(newHeight, threads, [&](int y0, int y1) {
         RowMaker rows(raster, weights, newWidth);
         for (int y = y0; y < y1; ++y) rows.makeRow(y, out.row(y));
       });
@@ -752,12 +763,12 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
 
     Bitmap32 mid;
     mid.setSizeUnfilled(newWidth, h);  // every pixel is written below
-    forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int, int y0, int y1) {
+    forRowChunks(h, threadsFor(h, std::int64_t{newWidth} * h), [&](int y0, int y1) {
       SpreadRow spread;
       for (int y = y0; y < y1; ++y) horizontalRow(raster.row(y), mid.row(y), newWidth, weights->hw, spread);
     });
     const auto verticalOnly = std::make_shared<const ResampleWeights>(newWidth, h, newWidth, newHeight);
-    forRowChunks(newHeight, threads, [&](int, int y0, int y1) {
+    forRowChunks(newHeight, threads, [&](int y0, int y1) {
       RowMaker rows(mid, verticalOnly, newWidth);
       for (int y = y0; y < y1; ++y) rows.makeRow(y, out.row(y));
     });

@@ -76,9 +76,4 @@ Status OpenPicture(Workspace& ws, const std::string& path, std::string* warning)
   return adoptPicture(ws, path, readImageFile(path, warning));
 }
 
-Status OpenPictureReduced(Workspace& ws, const std::string& path, ReducedDecodeHint hint,
-                          void* context) {
-  return adoptPicture(ws, path, readImageFileReduced(path, hint, context));
-}
-
 }  // namespace rw

@@ -27,10 +27,6 @@ inline constexpr int kThumbnailHeight = 162;
 // A file that cannot be decoded leaves the workspace exactly as it was and returns why; one
 // that was read although damaged says so in `warning`, when given.
 Status OpenPicture(Workspace& ws, const std::string& path, std::string* warning = nullptr);
-// The same for runs that need the picture only small (see readImageFileReduced):
-// SourceBitmap may then be a reduced copy of the picture.
-Status OpenPictureReduced(Workspace& ws, const std::string& path, ReducedDecodeHint hint,
-                          void* context);
 
 // The thumbnail's zoom in percent for a picture of w x h (fitted, shrink only).
 double thumbnailZoom(int width, int height);

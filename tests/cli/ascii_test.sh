@@ -29,15 +29,43 @@ d = open(sys.argv[1], "rb").read(20)
 assert d[6:11] == b"JFIF\0" and d[13] == 1 and int.from_bytes(d[14:16], "big") == 300 and int.from_bytes(d[16:18], "big") == 300
 ' "$work/e.jpg"
 
-# A face narrower than the size suggests (a monospaced one) makes a finer grid than the
-# text-only decode first assumes; the result has the same grid as with the picture drawn.
+# One result whatever is asked for: the text and HTML of a seed are the same alone, together,
+# with the picture drawn, on one thread and on the plain path; for the small sample picture,
+# a large JPEG and a monospaced face (a finer grid than the size suggests).
+/usr/bin/python3 -c '
+import sys
+from PIL import Image
+w, h = 2400, 1600
+img = Image.radial_gradient("L").resize((w, h)).convert("RGB")
+noise = Image.effect_noise((w, h), 60).convert("RGB")
+Image.blend(img, noise, 0.35).save(sys.argv[1], quality=95)
+' "$work/large.jpg"
 "$bin" ascii --set FontSizeBar2=9 --save-project "$work/mono.mpr" 2>/dev/null
 sed -i 's/^Name=.*/Name=Liberation Mono/' "$work/mono.mpr"
-mono=(--project "$work/mono.mpr" --set SizeBar2=20 --set FontSizeBar2=9 --set VarianceBar=0)
-"$bin" ascii "${mono[@]}" --txt "$work/m1.txt" 2>/dev/null
-"$bin" ascii "${mono[@]}" --txt "$work/m2.txt" -o "$work/m2.png" 2>/dev/null
-check "monospaced text-only run has the full grid" \
-  test "$(wc -l <"$work/m1.txt") $(head -1 "$work/m1.txt" | wc -c)" = "$(wc -l <"$work/m2.txt") $(head -1 "$work/m2.txt" | wc -c)"
+for case in "sample|" "large|--picture $work/large.jpg --set SizeBar2=5" \
+            "mono|--project $work/mono.mpr --set SizeBar2=20 --set VarianceBar=30"; do
+  name=${case%%|*}
+  read -r -a args <<<"${case#*|}"
+  run() { "$bin" ascii --seed 5 "${args[@]}" "$@" 2>/dev/null; }
+  run --txt "$work/$name-1.txt"
+  run --txt "$work/$name-2.txt" --html "$work/$name-2.htm"
+  run --txt "$work/$name-3.txt" --html "$work/$name-3.htm" -o "$work/$name-3.png"
+  RUNEWEAVE_THREADS=1 run --txt "$work/$name-4.txt" --html "$work/$name-4.htm"
+  RUNEWEAVE_PLAIN=1 run --txt "$work/$name-5.txt" --html "$work/$name-5.htm" -o "$work/$name-5.png"
+  check "$name: a text result was written" test -s "$work/$name-1.txt"
+  for i in 2 3 4 5; do
+    check "$name: text of run $i is the text alone" cmp -s "$work/$name-1.txt" "$work/$name-$i.txt"
+  done
+  for i in 3 4 5; do
+    check "$name: HTML of run $i is the HTML of run 2" cmp -s "$work/$name-2.htm" "$work/$name-$i.htm"
+  done
+  check "$name: the plain path draws the same picture" /usr/bin/python3 -c '
+import sys
+from PIL import Image
+a, b = Image.open(sys.argv[1]), Image.open(sys.argv[2])
+sys.exit(0 if a.size == b.size and a.tobytes() == b.tobytes() else 1)
+' "$work/$name-3.png" "$work/$name-5.png"
+done
 
 mkdir "$work/f"
 "$bin" ascii --txt "$work/f/f.txt" --html "$work/missing/f.htm" >/dev/null 2>"$work/err"

@@ -9,6 +9,7 @@
 #include "movie/movie_source.h"
 #include "movie/save_movie.h"
 #include "platform/image_io.h"
+#include "platform/parallel.h"
 #include "sources/text_source.h"
 #include "support/external_tools.h"
 #include "support/files.h"
@@ -32,6 +33,7 @@ class ReelweaverTest : public test::HomeTest {
     ws.panel.setValue("LineDistBar", 10);
     ws.movie.Seed = 11;
   }
+  void TearDown() override { parallel::setThreads(0); }
   std::string file(const std::string& name) const { return (home.path() / name).string(); }
   std::string movie(const std::string& name, int frames, const std::string& extra = "-c:v mjpeg") {
     const std::string path = file(name);
@@ -103,7 +105,7 @@ TEST_F(ReelweaverTest, StillPictureRoundsItsSizeToFours) {
 
 TEST_F(ReelweaverTest, CancelStillWritesTheFrameInHand) {
   ASSERT_TRUE(OpenMovieSource(ws, movie("source.avi", 40)));
-  ws.movie.RenderThreads = 1;
+  parallel::setThreads(1);
   test::CancelAtPosition cancelOnFirst(1);
   Result<EngineRun> run = render(cancelOnFirst);
   ASSERT_TRUE(run) << run.message();
@@ -111,7 +113,7 @@ TEST_F(ReelweaverTest, CancelStillWritesTheFrameInHand) {
   EXPECT_EQ(test::probeMovie(reelTempFile(ws))->frames, 1);
   // With several renderers the frames in hand are finished too: a whole, shorter movie,
   // and no more than a few frames run ahead of the writer.
-  ws.movie.RenderThreads = 3;
+  parallel::setThreads(3);
   test::CancelAtPosition cancelOnThird(3);
   ASSERT_TRUE(render(cancelOnThird));
   const int frames = test::probeMovie(reelTempFile(ws))->frames;
@@ -139,7 +141,7 @@ TEST_F(ReelweaverTest, ThreadsAndRangesMakeTheSameFrames) {
   ws.panel.setValue("ChaoticBar", 12);  // random scatter in every frame
   ws.panel.setValue("FontChangeBar", 4);
   const auto framesOf = [&](int threads, int first, int last) {
-    ws.movie.RenderThreads = threads;
+    parallel::setThreads(threads);
     range(first, last);
     EXPECT_TRUE(render());
     return test::frameChecksums(reelTempFile(ws));

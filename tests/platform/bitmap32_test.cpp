@@ -35,27 +35,5 @@ TEST(Bitmap32Test, SetSizeWhileFillsEveryPixelBesideTheOtherWork) {
   EXPECT_EQ(ran, 2);
 }
 
-// The helper making pages present works from the bottom up and the writer, as the mosaic's
-// painter, from the top down, so the helper comes to pages already written: nothing written
-// may be lost. Resizing afterwards works as usual.
-TEST(Bitmap32Test, PagesMadePresentBesideAWriterKeepEveryWrite) {
-  Bitmap32 b(3, 3, 0xFF000000u);
-  const auto shade = [](int y) { return argb(255, y & 255, (y >> 8) & 255, 7); };
-  {
-    PagesInBackground pages = b.setSizePagesLater(2100, 2000);
-    ASSERT_EQ(b.width(), 2100);
-    ASSERT_EQ(b.height(), 2000);
-    for (int y = 0; y < b.height(); ++y) std::fill(b.row(y), b.row(y) + b.width(), shade(y));
-  }
-  for (int y = 0; y < b.height(); ++y) {
-    ASSERT_TRUE(std::all_of(b.row(y), b.row(y) + b.width(), [&](Color32 c) { return c == shade(y); }))
-        << "row " << y;
-  }
-  b.setSize(50, 40, 0xFF123456u);
-  EXPECT_TRUE(filledWith(b, 0xFF123456u));
-  { PagesInBackground none = b.setSizePagesLater(0, 0); }
-  EXPECT_TRUE(b.empty());
-}
-
 }  // namespace
 }  // namespace rw

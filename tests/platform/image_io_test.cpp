@@ -592,61 +592,8 @@ TEST_F(ImageIoTest, JpegSplitBetweenTwoDecodersGivesTheRowsOfOne) {
   }
 }
 
-// The Huffman data decoded ahead by two decoders, the second started at any byte and its
-// work taken from where the first falls into step with it, gives libjpeg's own pixels at
-// every scale, also with the rows then split between two decoders.
-TEST_F(ImageIoTest, HuffmanDataSplitAnywhereGivesThePixelsOfOneDecoder) {
-  for (const char* name : {"split_444.jpg", "split_420.jpg", "split_422.jpg", "split_440.jpg",
-                           "split_grey.jpg", "split_cmyk.jpg"}) {
-    const std::string file = test::testImage(name).string();
-    for (int scale : {1, 2, 4, 8}) {
-      const auto whole = readJpegFileWay(file, {.scaleDenominator = scale});
-      ASSERT_TRUE(whole) << name << ": " << whole.message();
-      int inStep = 0, tries = 0;
-      for (double share = 0.01; share < 1; share += 0.0137, ++tries) {
-        bool met = false;
-        const int row = tries % 3 == 0 ? whole->height() / 2 : 0;
-        const auto split = readJpegFileWay(
-            file, {.huffmanSplit = share, .splitRow = row, .scaleDenominator = scale}, &met);
-        ASSERT_TRUE(split) << name << " at " << share << ": " << split.message();
-        EXPECT_TRUE(samePixels(*split, *whole)) << name << " 1/" << scale << " split at " << share;
-        inStep += met;
-      }
-      // Near the end of the data the second decoder may not find its step before it ends.
-      EXPECT_GT(inStep, tries * 9 / 10) << name << " 1/" << scale;
-    }
-  }
-}
-
-// A picture without chroma subsampling read at 1/4 is made from the decoded coefficients
-// without libjpeg: its pixels are libjpeg's own, on photographs (whose strong edges take
-// samples past the ends of the range) and on noise and the finest detail kept at full
-// quality, with the rows shared between two cores anywhere.
-TEST_F(ImageIoTest, QuarterPicturesFromDecodedCoefficientsAreLibjpegs) {
-  ASSERT_TRUE(writeJpeg(randomRaster(203, 131, 7, true), path("noise.jpg"), 100));
-  // Pixel checks and stripes: the finest detail there is, at full quality.
-  Bitmap32 sharp(96, 64, 0xffffffffu);
-  for (int y = 0; y < sharp.height(); ++y)
-    for (int x = 0; x < sharp.width(); ++x)
-      if (x < 48 ? (x + y) % 2 == 0 : (x / 2 + y / 3) % 2 == 0) sharp.setPixel(x, y, 0xff000000u | (x * 0x050301u));
-  ASSERT_TRUE(writeJpeg(sharp, path("sharp.jpg"), 100));
-  std::vector<std::string> files = {path("noise.jpg"), path("sharp.jpg"), test::testImage("split_444.jpg").string()};
-  for (const char* photo : {"coffee_3000x2000.jpg", "astronaut_4000x4000.jpg"}) {
-    if (const fs::path p = sharedPicture(photo); !p.empty()) files.push_back(p.string());
-  }
-  for (const std::string& file : files) {
-    const auto libjpeg = readJpegFileWay(file, {.scaleDenominator = 4});
-    ASSERT_TRUE(libjpeg) << file << ": " << libjpeg.message();
-    for (const int row : {0, 1, 2, libjpeg->height() / 2 + 1, libjpeg->height()}) {
-      const auto quarter = readJpegFileWay(file, {.huffmanSplit = 0.5, .splitRow = row, .scaleDenominator = 4});
-      ASSERT_TRUE(quarter) << file << ": " << quarter.message();
-      EXPECT_TRUE(samePixels(*quarter, *libjpeg)) << file << " rows split at " << row;
-    }
-  }
-}
-
-// Damaged Huffman data reads exactly as libjpeg alone reads it, whichever decoder meets
-// the damage: the same pixels, or the same failure.
+// Damaged Huffman data reads exactly as one decoder reads it, whichever of the two decoders
+// of a split meets the damage: the same pixels, or the same failure.
 TEST_F(ImageIoTest, DamagedHuffmanDataReadsAsWithOneDecoder) {
   Bitmap32 photo = randomRaster(640, 480, 5, true);
   ASSERT_TRUE(writeJpeg(photo, path("photo.jpg"), 85));
@@ -671,12 +618,10 @@ TEST_F(ImageIoTest, DamagedHuffmanDataReadsAsWithOneDecoder) {
     if (d.cut) damaged.resize(at + 1);
     test::writeFile(path("damaged.jpg"), damaged);
     const auto one = readJpegFileWay(path("damaged.jpg"), {});
-    for (double share : {0.1, 0.5, 0.9}) {
-      const auto two = readJpegFileWay(path("damaged.jpg"), {.huffmanSplit = share, .splitRow = 240});
-      ASSERT_EQ(bool(one), bool(two)) << d.at << " " << share << ": " << one.message() << two.message();
-      if (one) EXPECT_TRUE(samePixels(*one, *two)) << d.at << " " << share;
-      else EXPECT_EQ(one.message(), two.message());
-    }
+    const auto two = readJpegFileWay(path("damaged.jpg"), {.splitRow = 240});
+    ASSERT_EQ(bool(one), bool(two)) << d.at << ": " << one.message() << two.message();
+    if (one) EXPECT_TRUE(samePixels(*one, *two)) << d.at;
+    else EXPECT_EQ(one.message(), two.message());
   }
 }
 
