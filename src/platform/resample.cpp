@@ -103,7 +103,8 @@ void findPhases(AxisWeights& aw, int srcSize) {
     return true;
   };
   int lo = outputs / 2, hi = lo;  // outputs i in [lo, hi) repeat in i + period
-  while (lo > 0 && repeats(lo - 1, lo - 1 + period)) --lo;
+  // A small enlargement (two outputs of one sample) has no output a period further on.
+  while (lo > 0 && lo - 1 + period < outputs && repeats(lo - 1, lo - 1 + period)) --lo;
   while (hi + period < outputs && repeats(hi, hi + period)) ++hi;
   if (hi - lo < 8 * period) return;  // too short a run to be worth its own loop
   aw.period = period;

@@ -108,6 +108,7 @@ const Sizes kRatios[] = {
     {200, 150, 701, 421},  // large enough to be split across threads
     {41, 6, 82, 6},        // doubled width: a repeating run of weights between the edges
     {29, 5, 87, 12},       // tripled width, and a height that is no whole multiple
+    {1, 1, 2, 3},          // one sample enlarged a whole number of times: no run to repeat
 };
 
 TEST(ResampleLanczosTest, MatchesAStraightforwardImplementation) {
