@@ -70,8 +70,8 @@ Result<ReadableFile> openRegularFile(const std::string& path);
 FilePtr reopenForReading(FILE* file);
 
 // A whole ordinary file read into `into`, whose memory a reader of one file after another
-// reuses: on the virtual machines we measure on, the first touch of each page a process gets
-// costs about 5 us, more than copying the page. (Read, not mapped: a mapped file's pages cost
+// reuses: the first touch of each fresh page a process gets can cost more than copying the
+// page. (Read, not mapped: a mapped file's pages cost
 // the same, and a mapped file that another program cuts short crashes its reader. Without
 // iostreams: their first use costs a run of ours most of a millisecond to set up locales.)
 // False, with `into` emptied, when the file cannot be read whole, is empty or holds more

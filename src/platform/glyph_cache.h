@@ -42,10 +42,9 @@ struct CachedGlyphs {
 };
 
 // What loading glyph files one after another takes: the file read last, whose memory the
-// next reuses, and the grey images of every glyph loaded. On the virtual machines we measure
-// on, the first touch of each small page a process gets costs about 5 us even when made
-// present beforehand: the two dozen sizes a mosaic loads took 1,300 of them, so the images
-// after the first block go in large pages. The first block is small pages, touched only as
+// next reuses, and the grey images of every glyph loaded. The first touch of each fresh small
+// page costs a page fault, and the two dozen sizes a mosaic loads took over a thousand of
+// them, so the images after the first block go in large pages. The first block is small pages, touched only as
 // used: a text-only run loads one size of a few kilobytes, and clearing a whole large page
 // for it took longer than the rest of its font lookup.
 class GlyphMemory {
