@@ -44,8 +44,13 @@ void* allocatePresentRasterMemory(std::size_t bytes) {
   void* p = allocateRasterMemory(bytes);
   const auto [begin, end] = wholePages(p, bytes);
   // Without MADV_POPULATE_WRITE (Linux before 5.14) the pages come on first touch as before.
-  if (end > begin && end - begin >= kWorthAPopulateCall)
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  // The system clears every page it hands out, most of the cost of a fresh raster: pieces
+  // of it are made present on every core at once.
+  if (end > begin && end - begin >= kWorthAPopulateCall) {
+    parallel::forChunks(end - begin, kHugePage * 4, [begin](std::size_t from, std::size_t to) {
+      madvise(reinterpret_cast<void*>(begin + from), to - from, MADV_POPULATE_WRITE);
+    });
+  }
   return p;
 }
 
