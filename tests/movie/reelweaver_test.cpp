@@ -83,6 +83,27 @@ TEST_F(ReelweaverTest, EndBeyondTheMovieEndsWithIt) {
   EXPECT_NE(past.message().find("past the end"), std::string::npos);
 }
 
+TEST_F(ReelweaverTest, RangesOfProgramAndTransportStreamsAreTheFramesOfAWholeRun) {
+  ws.panel.setValue("CodecBox", *codecNumberFor("ffv1"));
+  ws.panel.setValue("ChaoticBar", 12);  // frames that differ by their seeds too
+  const auto framesOf = [&](int first, int last) {
+    range(first, last);
+    Result<EngineRun> run = render();
+    EXPECT_TRUE(run) << run.message();
+    return test::frameChecksums(reelTempFile(ws));
+  };
+  for (auto [name, codec] : {std::pair{"source.mpg", "-c:v mpeg2video"},
+                             {"source.ts", "-c:v libx264 -pix_fmt yuv420p"}}) {
+    ASSERT_TRUE(OpenMovieSource(ws, movie(name, 100, codec)));
+    const std::vector<std::string> whole = framesOf(0, 99);
+    ASSERT_EQ(whole.size(), 100u) << name;
+    for (int first : {10, 50}) {
+      EXPECT_EQ(framesOf(first, first + 9), std::vector(whole.begin() + first, whole.begin() + first + 10))
+          << name << " from " << first;
+    }
+  }
+}
+
 TEST_F(ReelweaverTest, StillPictureRoundsItsSizeToFours) {
   const std::string picture = file("still.bmp");
   ASSERT_TRUE(writeBmp24(Bitmap32(641, 479, 0xFF8090A0), picture));
