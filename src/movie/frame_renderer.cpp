@@ -32,6 +32,9 @@ FrameRenderer::FrameRenderer(const Workspace& ws, std::uint64_t movieSeed, bool 
   ws_.CircleCenterY = ws.CircleCenterY;
   ws_.KeepPreview = false;
   ws_.movie.FX = ws.movie.FX;
+  // A movie is its source's size: the picture pages' size multipliers, in tenths, stay at 1.0.
+  ws_.panel.setValue("SizeBar", 10);
+  ws_.panel.setValue("SizeBar2", 10);
 }
 
 Result<Bitmap32> FrameRenderer::RenderMovieFrame(int frame, Bitmap32&& picture) {

@@ -104,6 +104,25 @@ TEST_F(ReelweaverTest, RangesOfProgramAndTransportStreamsAreTheFramesOfAWholeRun
   }
 }
 
+TEST_F(ReelweaverTest, AMovieIsTheSizeOfItsSourceWhateverTheSizeMultiplier) {
+  ws.panel.setValue("SizeBar", 20);
+  ws.panel.setValue("SizeBar2", 160);
+  // Odd sides are trimmed to even ones, which the codecs need.
+  for (auto [size, width, height] : {std::tuple{"320x240", 320, 240}, {"65x49", 64, 48}}) {
+    for (int ascii : {0, 1}) {
+      const std::string path = file("sized.avi");
+      ASSERT_TRUE(test::makeTestMovie(path, "25", 2, size, "-c:v ffv1"));
+      ASSERT_TRUE(OpenMovieSource(ws, path));
+      ws.panel.setValue(ascii ? "VidRadio2" : "VidRadio1", 1);
+      ASSERT_TRUE(render());
+      const std::optional<test::ProbedMovie> probed = test::probeMovie(reelTempFile(ws));
+      ASSERT_TRUE(probed);
+      EXPECT_EQ(probed->width, width) << size << " ascii " << ascii;
+      EXPECT_EQ(probed->height, height) << size << " ascii " << ascii;
+    }
+  }
+}
+
 TEST_F(ReelweaverTest, StillPictureRoundsItsSizeToFours) {
   const std::string picture = file("still.bmp");
   ASSERT_TRUE(writeBmp24(Bitmap32(641, 479, 0xFF8090A0), picture));
