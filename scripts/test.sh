@@ -16,4 +16,4 @@ trap 'rm -rf "$soak"' EXIT
 # The slow unwinder gives leak reports the whole stack, which the suppressions match against.
 RUNEWEAVE_HOME="$soak/home" ASAN_OPTIONS=fast_unwind_on_malloc=0 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-  build-asan/src/runeweave selftest --runs 3 --seed 1 --out "$soak/runs"
+  build-asan/src/runeweave selftest --runs 3 --seed 2 --out "$soak/runs"
