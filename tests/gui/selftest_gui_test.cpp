@@ -1,5 +1,6 @@
 // The self-test from the window: the hidden button, shown only for developers, its run
 // numbers and what a page without a tester does.
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -50,6 +51,12 @@ class SelfTestGuiTest : public QObject {
                            [](const std::string& l) { return l.starts_with(">>>>"); }),
              0L);
     QVERIFY(w.errors.isEmpty());
+    // The results outlive the window, whose temporary folder is emptied when it closes.
+    const QString folder = QString::fromStdString(w->workspace().folders.DataFolder) + "/SelfTest/";
+    w.restart();
+    for (const char* file : {"Drawdump.txt", "DrawResult_100.jpg", "Projects/Draw_100.mpr"}) {
+      QVERIFY2(QFile::exists(folder + file), file);
+    }
   }
 };
 
