@@ -101,11 +101,29 @@ Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::string& path) 
   }
   info.frameCount = st->nb_frames > 0 ? st->nb_frames
                                       : std::llround(info.durationSeconds * info.frameRate);
+  // Program and transport streams hold no frame count, and the length FFmpeg estimates from
+  // their time stamps may fall a frame or two short: their video packets are counted once.
+  const bool estimated =
+      st->nb_frames <= 0 && impl->format->duration_estimation_method != AVFMT_DURATION_FROM_STREAM;
+  if (estimated && info.frameRate > 0.0) {
+    std::int64_t counted = 0;
+    while (av_read_frame(impl->format, impl->packet) >= 0) {
+      if (impl->packet->stream_index == impl->stream) ++counted;
+      av_packet_unref(impl->packet);
+    }
+    if (counted > 0) {
+      info.frameCount = counted;
+      info.durationSeconds = counted / info.frameRate;
+    }
+  }
   if (info.frameRate <= 0.0 || info.frameCount <= 0) return failure("its frame rate or length is unknown");
   if (info.durationSeconds <= 0.0) info.durationSeconds = info.frameCount / info.frameRate;
   info.hasAudio = av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
   std::unique_ptr<VideoReader> reader(new VideoReader(std::move(impl)));
   reader->info_ = info;
+  if (estimated) {
+    if (Status s = reader->seek(0); !s) return failure(s.message());
+  }
   return reader;
 }
 

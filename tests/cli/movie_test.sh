@@ -39,7 +39,7 @@ check "three pieces joined give the frames of one run" \
 
 # The same from an MPEG program stream, which starts at a time other than 0 and has no index.
 ffmpeg -v error -nostdin -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 40 -c:v mpeg2video "$work/clip.mpg"
-"$bin" movie --input "$work/clip.mpg" --seed 9 --last 39 --codec FFV1 -o "$work/whole-ps.avi" 2>/dev/null
+"$bin" movie --input "$work/clip.mpg" --seed 9 --codec FFV1 -o "$work/whole-ps.avi" 2>/dev/null
 bash "$src/scripts/render-farm.sh" --runeweave "$bin" --pieces 3 --input "$work/clip.mpg" --seed 9 \
   --codec FFV1 -o "$work/farm-ps.avi" 2>"$work/farm.err"
 check "render-farm.sh on a program stream exits 0" test $? -eq 0

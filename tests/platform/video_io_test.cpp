@@ -59,6 +59,7 @@ TEST_F(VideoIoTest, EveryFrameInOrderAndExactSeeking) {
     Result<std::unique_ptr<VideoReader>> opened = VideoReader::open(path);
     ASSERT_TRUE(opened) << c.name << ": " << opened.message();
     VideoReader& reader = **opened;
+    EXPECT_EQ(reader.info().frameCount, 60) << c.name;
     const double duration = reader.frameDuration();
     EXPECT_NEAR(duration, 400'000.0, 1.0) << c.name;
     Bitmap32 frame;
