@@ -246,8 +246,9 @@ class AsciiRowMaker {
       std::optional<RandomGenerator> own;
       if (in_.drawsPerCell) {
         own = random;
-        own->skip(kDrawsPerCell * (static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(columns) +
-                                   static_cast<std::uint64_t>(x)));
+        own->skip(kDrawsPerCell *
+                  (static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(columns) +
+                   static_cast<std::uint64_t>(x)));
       }
       RandomGenerator& draws = own ? *own : random;
       // Which cells are inked is the picture's to say, and too mixed to guess: every cell is

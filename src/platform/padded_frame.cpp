@@ -36,8 +36,9 @@ bool PaddedFrame::copyFrom(const Bitmap32& raster) {
   if (!resize(raster.width(), raster.height())) return false;
   for (int y = 0; y < raster.height(); ++y) {
     const Color32* row = raster.row(y);
-    std::copy_n(row, raster.width(),
-                reinterpret_cast<Color32*>(frame_->data[0] + std::ptrdiff_t{y} * frame_->linesize[0]));
+    std::copy_n(
+        row, raster.width(),
+        reinterpret_cast<Color32*>(frame_->data[0] + std::ptrdiff_t{y} * frame_->linesize[0]));
   }
   return true;
 }

@@ -147,16 +147,21 @@ Status VideoReader::startBeforeTarget() {
   Impl& d = *impl_;
   const std::int64_t from = d.target - d.lead;
   d.fromStart = from <= 0;
-  int e = d.fromStart ? -1 : av_seek_frame(d.format, d.stream, d.toStreamTime(from), AVSEEK_FLAG_BACKWARD);
+  int e = d.fromStart
+              ? -1
+              : av_seek_frame(d.format, d.stream, d.toStreamTime(from), AVSEEK_FLAG_BACKWARD);
   if (e < 0) {
     d.fromStart = true;
     // A time well before the start: the first packets of a stream with B-frames are
     // decoded before the start time, and a search that stops at it would pass over them.
     // Indexed files refuse a time before their first entry and take the start time itself.
-    e = av_seek_frame(d.format, d.stream, d.toStreamTime(-kMediaTimePerSecond * 10), AVSEEK_FLAG_BACKWARD);
+    e = av_seek_frame(d.format, d.stream, d.toStreamTime(-kMediaTimePerSecond * 10),
+                      AVSEEK_FLAG_BACKWARD);
     if (e < 0) e = av_seek_frame(d.format, d.stream, d.startTime, AVSEEK_FLAG_BACKWARD);
     // Some files cannot seek backwards past their first key frame: start over from it.
-    if (e < 0) e = av_seek_frame(d.format, d.stream, d.startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    if (e < 0) {
+      e = av_seek_frame(d.format, d.stream, d.startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    }
     if (e < 0) return Status::error("Cannot seek in the movie: " + ffmpegError(e));
   }
   avcodec_flush_buffers(d.codec);
@@ -214,7 +219,8 @@ Status VideoReader::convert(Bitmap32& frame) {
                                   AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (d.scaler == nullptr) return Status::error("The movie's pixel format cannot be converted.");
   if (!d.scaled.resize(w, h)) return Status::error("Not enough memory to decode the movie.");
-  sws_scale(d.scaler, d.decoded->data, d.decoded->linesize, 0, h, d.scaled.planes(), d.scaled.strides());
+  sws_scale(d.scaler, d.decoded->data, d.decoded->linesize, 0, h, d.scaled.planes(),
+            d.scaled.strides());
   d.scaled.copyTo(frame);
   return Status::ok();
 }
@@ -225,7 +231,8 @@ Result<bool> VideoReader::decodeNext() {
     const int got = avcodec_receive_frame(d.codec, d.decoded);
     if (got == 0) {
       const std::int64_t ts = d.decoded->best_effort_timestamp;
-      position_ = ts == AV_NOPTS_VALUE ? position_ + std::llround(frameDuration()) : d.toMediaTime(ts);
+      position_ =
+          ts == AV_NOPTS_VALUE ? position_ + std::llround(frameDuration()) : d.toMediaTime(ts);
       return true;
     }
     if (got == AVERROR_EOF) {

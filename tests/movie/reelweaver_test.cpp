@@ -100,7 +100,8 @@ TEST_F(ReelweaverTest, RangesOfProgramAndTransportStreamsAreTheFramesOfAWholeRun
     const std::vector<std::string> whole = framesOf(0, 99);
     ASSERT_EQ(whole.size(), 100u) << name;
     for (int first : {10, 50}) {
-      EXPECT_EQ(framesOf(first, first + 9), std::vector(whole.begin() + first, whole.begin() + first + 10))
+      EXPECT_EQ(framesOf(first, first + 9),
+                std::vector(whole.begin() + first, whole.begin() + first + 10))
           << name << " from " << first;
     }
   }
@@ -132,7 +133,9 @@ TEST_F(ReelweaverTest, AsciiCellsKeepTheirLettersWhereThePictureStandsStill) {
   // A still picture: every frame alike, though each cell's letter is a random pick.
   Bitmap32 still(160, 120);
   for (int y = 0; y < still.height(); ++y) {
-    for (int x = 0; x < still.width(); ++x) still.setPixel(x, y, test::grey(static_cast<unsigned>(x + y)));
+    for (int x = 0; x < still.width(); ++x) {
+      still.setPixel(x, y, test::grey(static_cast<unsigned>(x + y)));
+    }
   }
   ws.movie.StillFile = file("still.bmp");
   ASSERT_TRUE(writeBmp24(still, ws.movie.StillFile));
@@ -145,11 +148,12 @@ TEST_F(ReelweaverTest, AsciiCellsKeepTheirLettersWhereThePictureStandsStill) {
   // inked, and the rows well below the box still keep their letters.
   ws.movie.StillFile.clear();
   const std::string path = file("box.avi");
-  ASSERT_TRUE(test::makeMovieFromGraph(path,
-                                       "color=c=white:size=160x120:rate=25,"
-                                       "drawbox=x=0:y=0:w=80:h=120:color=0x404040:t=fill,"
-                                       "drawbox=x=88:y=4:w=48:h=16:color=black:t=fill:enable=eq(n\\,0)",
-                                       2, "-c:v ffv1"));
+  ASSERT_TRUE(
+      test::makeMovieFromGraph(path,
+                               "color=c=white:size=160x120:rate=25,"
+                               "drawbox=x=0:y=0:w=80:h=120:color=0x404040:t=fill,"
+                               "drawbox=x=88:y=4:w=48:h=16:color=black:t=fill:enable=eq(n\\,0)",
+                               2, "-c:v ffv1"));
   ASSERT_TRUE(OpenMovieSource(ws, path));
   range(0, 1);
   ASSERT_TRUE(render());

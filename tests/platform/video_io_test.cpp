@@ -65,7 +65,8 @@ TEST_F(VideoIoTest, EveryFrameInOrderAndExactSeeking) {
     Bitmap32 frame;
     std::vector<Bitmap32> frames;
     for (Result<bool> got = reader.readFrame(frame); got && *got; got = reader.readFrame(frame)) {
-      EXPECT_EQ(frameNumberAt(reader.position(), duration), static_cast<int>(frames.size())) << c.name;
+      EXPECT_EQ(frameNumberAt(reader.position(), duration), static_cast<int>(frames.size()))
+          << c.name;
       frames.push_back(frame);
     }
     ASSERT_EQ(frames.size(), 60u) << c.name;
@@ -76,7 +77,8 @@ TEST_F(VideoIoTest, EveryFrameInOrderAndExactSeeking) {
       Result<bool> got = reader.readFrame(frame);
       ASSERT_TRUE(got && *got) << c.name << " frame " << target;
       EXPECT_EQ(frameNumberAt(reader.position(), duration), target) << c.name;
-      EXPECT_TRUE(std::equal(frame.data(), frame.data() + frame.pixelCount(), frames[target].data()))
+      EXPECT_TRUE(
+          std::equal(frame.data(), frame.data() + frame.pixelCount(), frames[target].data()))
           << c.name << " frame " << target;
     }
     // Past the end nothing is left to read, and that is no error.
@@ -94,15 +96,15 @@ TEST_F(VideoIoTest, EveryFrameSizeAndPixelFormatDecodes) {
     int width;
     int height;
     const char* codec;
-  } cases[] = {{600, 400, "-c:v libx264 -pix_fmt yuv420p"},
-               {16, 64, "-c:v ffv1 -pix_fmt yuv420p"},   {17, 64, "-c:v ffv1 -pix_fmt yuv422p"},
-               {38, 64, "-c:v ffv1 -pix_fmt yuv444p"},   {63, 31, "-c:v png -pix_fmt rgb24"},
-               {100, 64, "-c:v ffv1 -pix_fmt gray"},     {127, 64, "-c:v ffv1 -pix_fmt yuv420p10le"},
-               {328, 64, "-c:v ffv1 -pix_fmt yuv420p"},  {424, 64, "-c:v ffv1 -pix_fmt yuv422p"},
-               {584, 64, "-c:v ffv1 -pix_fmt yuv444p"},  {601, 65, "-c:v png -pix_fmt rgb24"},
-               {604, 64, "-c:v ffv1 -pix_fmt gray"},     {616, 64, "-c:v ffv1 -pix_fmt yuv420p10le"},
-               {620, 64, "-c:v libx264 -pix_fmt yuv420p"}, {999, 64, "-c:v ffv1 -pix_fmt yuv444p"},
-               {1000, 64, "-c:v ffv1 -pix_fmt yuv420p10le"}};
+  } cases[] = {
+      {600, 400, "-c:v libx264 -pix_fmt yuv420p"}, {16, 64, "-c:v ffv1 -pix_fmt yuv420p"},
+      {17, 64, "-c:v ffv1 -pix_fmt yuv422p"},      {38, 64, "-c:v ffv1 -pix_fmt yuv444p"},
+      {63, 31, "-c:v png -pix_fmt rgb24"},         {100, 64, "-c:v ffv1 -pix_fmt gray"},
+      {127, 64, "-c:v ffv1 -pix_fmt yuv420p10le"}, {328, 64, "-c:v ffv1 -pix_fmt yuv420p"},
+      {424, 64, "-c:v ffv1 -pix_fmt yuv422p"},     {584, 64, "-c:v ffv1 -pix_fmt yuv444p"},
+      {601, 65, "-c:v png -pix_fmt rgb24"},        {604, 64, "-c:v ffv1 -pix_fmt gray"},
+      {616, 64, "-c:v ffv1 -pix_fmt yuv420p10le"}, {620, 64, "-c:v libx264 -pix_fmt yuv420p"},
+      {999, 64, "-c:v ffv1 -pix_fmt yuv444p"},     {1000, 64, "-c:v ffv1 -pix_fmt yuv420p10le"}};
   for (const auto& c : cases) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     const std::string what = size + " " + c.codec;
@@ -112,7 +114,8 @@ TEST_F(VideoIoTest, EveryFrameSizeAndPixelFormatDecodes) {
     ASSERT_TRUE(reader) << what << ": " << reader.message();
     Bitmap32 frame;
     int frames = 0;
-    for (Result<bool> got = (*reader)->readFrame(frame); got && *got; got = (*reader)->readFrame(frame)) {
+    for (Result<bool> got = (*reader)->readFrame(frame); got && *got;
+         got = (*reader)->readFrame(frame)) {
       if (frames++ > 0) continue;
       ASSERT_EQ(frame.width(), c.width) << what;
       ASSERT_EQ(frame.height(), c.height) << what;

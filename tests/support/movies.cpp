@@ -51,8 +51,9 @@ std::optional<ProbedMovie> probeMovie(const std::string& path) {
 }
 
 std::optional<Bitmap32> firstFrameByFfmpeg(const std::string& path, int width, int height) {
-  const std::optional<std::string> bytes = runTool("ffmpeg -v error -i " + shellQuoted(path) +
-                                                   " -frames:v 1 -f rawvideo -pix_fmt bgra - < /dev/null");
+  const std::optional<std::string> bytes =
+      runTool("ffmpeg -v error -i " + shellQuoted(path) +
+              " -frames:v 1 -f rawvideo -pix_fmt bgra - < /dev/null");
   const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (!bytes || bytes->size() != pixels * 4) return std::nullopt;
   Bitmap32 frame(width, height);
