@@ -1,5 +1,5 @@
 // The self-test from the window: the tester of the active engine on the engine thread, its
-// run number on the button, and the last run's result in its viewer.
+// run number on the button, and the last run's result in its viewer, which comes to the front.
 #include <QLabel>
 #include <QPushButton>
 
@@ -42,6 +42,7 @@ bool MainWindow::StartTester() {
         const EngineDef* def = findEngine(engine == Engine::DensityMask ? Engine::TextArt : engine);
         if (def != nullptr) {
           viewers_[def->viewerTab]->setImage(toQImage(ws_.result(def->id).picture));
+          ChangeViewerTab(def->viewerTab);
         }
         statusPanel_->setText(QString("Self test: %1 runs, %2 errors, %3 s, results in %4")
                                   .arg(report->runs)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "engines/engine.h"
 #include "gui_test_support.h"
 
 namespace rw {
@@ -51,6 +52,7 @@ class SelfTestGuiTest : public QObject {
                            [](const std::string& l) { return l.starts_with(">>>>"); }),
              0L);
     QVERIFY(w.errors.isEmpty());
+    QCOMPARE(w->currentViewerPage(), findEngine(Engine::Draw)->viewerTab);
     // The results outlive the window, whose temporary folder is emptied when it closes.
     const QString folder = QString::fromStdString(w->workspace().folders.DataFolder) + "/SelfTest/";
     w.restart();
