@@ -87,8 +87,11 @@ if [ -n "$still" ]; then
   first=${first:-1}
   [ "$first" -ge 1 ] || first=1
 else
+  # Program and transport streams list the stream once more under their program, and a
+  # program stream adds a comma: the first field of the first line is the count.
   frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
-    -of csv=p=0 "$input") || die "cannot read the movie $input"
+    -of csv=p=0 "$input" | head -n 1 | cut -d, -f1) || die "cannot read the movie $input"
+  [ -n "$frames" ] || die "cannot read the movie $input"
   first=${first:-0}
   last=${last:-$((frames - 1))}
   [ "$last" -lt "$frames" ] || last=$((frames - 1))

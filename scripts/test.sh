@@ -18,7 +18,7 @@ cmake --build build-asan -j"$(nproc)" --target runeweave
 # The slow unwinder gives leak reports the whole stack, which the suppressions match against.
 RUNEWEAVE_HOME="$soak/home" ASAN_OPTIONS=fast_unwind_on_malloc=0 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
-  build-asan/src/runeweave selftest --runs 3 --seed 1 --out "$soak/runs"
+  build-asan/src/runeweave selftest --runs 3 --seed 2 --out "$soak/runs"
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRW_TSAN=ON \
   -DRW_BENCHMARKS=OFF

@@ -228,19 +228,27 @@ class AsciiRowMaker {
     const int k = in_.chaoticness;
     for (int x = 0; x < columns && cells != nullptr; ++x) {
       const Color32 p = cells[x];
+      std::optional<RandomGenerator> own;
+      if (in_.drawsPerCell) {
+        own = random;
+        own->skip(kDrawsPerCell *
+                  (static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(columns) +
+                   static_cast<std::uint64_t>(x)));
+      }
+      RandomGenerator& draws = own ? *own : random;
       // Which cells are inked is the picture's to say, and too mixed to guess: every cell is
       // worked out as if inked, and a blank one then keeps a space and leaves the generator
       // as it was.
       const int darkness = darknessOf(p);
       const bool inked = darkness >= cut_;
-      const char c = shown_[static_cast<std::size_t>(picker_.pickIf(inked, darkness, random))];
+      const char c = shown_[static_cast<std::size_t>(picker_.pickIf(inked, darkness, draws))];
       const Color32 color = p | 0xFF000000u;
       if (inked && (k > 0 || drawing != nullptr)) {
         int dx = 0;
         int dy = 0;
         if (k > 0) {
-          const int r1 = random(k / 2);
-          const int r2 = random(k / 2);
+          const int r1 = draws(k / 2);
+          const int r2 = draws(k / 2);
           dx = Round(k - r1 * s_.FontSize / 20.0);
           dy = Round(k - r2 * s_.FontSize / 10.0);
         }
@@ -258,6 +266,8 @@ class AsciiRowMaker {
   }
 
  private:
+  static constexpr std::uint64_t kDrawsPerCell = 3;  // the character, two offsets
+
   static int darknessOf(Color32 p) { return 255 - lightness(p); }
 
   void draw(const Drawing& d, const FontSpec& font, int px, int py, char32_t c,
@@ -469,6 +479,7 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
   in.drawPicture = outputs.drawPicture;
   in.resultWidth = width;
   in.resultHeight = height;
+  in.drawsPerCell = outputs.drawsPerCell;
   if (settings.Blocks) {
     RenderAsciiBlocks(ws.ResultBitmap, ws.SourceBitmap, in, lines, run);
   } else {

@@ -82,6 +82,9 @@ struct AsciiInputs {
   bool drawPicture = true;
   int resultWidth = 0;
   int resultHeight = 0;
+  // Each cell takes its draws from its own place in the generator's sequence, counted from
+  // where the run starts it, so that a cell keeps its letter whatever other cells draw.
+  bool drawsPerCell = false;
 };
 
 // The rows of a run. With an `htmlSink`, HTML rows go there as they are made and are not

@@ -26,6 +26,9 @@ struct EngineOutputs {
   bool drawPicture = true;  // false: only the text results are wanted
   // Takes the HTML rows, page frame included, as they are made; the result then keeps none.
   std::function<void(std::string_view)> htmlRows;
+  // ASCII art: a cell's random draws depend on the seed and the cell alone, so that frames
+  // of a movie keep the letters of the cells that do not change.
+  bool drawsPerCell = false;
 };
 
 // What every start hands back; the result itself is in the workspace (Workspace::result).

@@ -51,9 +51,11 @@ MoviePlayer::MoviePlayer(const char* suffix, const char* toolBar, RasterViewer* 
   frameNrLbl_->setObjectName("FrameNrLbl" + end);
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, &MoviePlayer::tick);
-  // VideoBarControl: ignored while playing, where the bar follows the movie.
+  // VideoBarControl: ignored while either player plays, where the bars follow the movies.
   connect(bar_, &QSlider::valueChanged, this, [this](int value) {
-    if (!settingBar_ && state_ != State::Running) showFrame(value);
+    const bool playing =
+        state_ == State::Running || (partner_ != nullptr && partner_->state() == State::Running);
+    if (!settingBar_ && !playing) showFrame(value);
   });
 
   auto* layout = new QVBoxLayout(this);

@@ -38,6 +38,8 @@ class MoviePlayer : public QWidget {
   void close();
   bool connected() const { return reader_ != nullptr; }
   State state() const { return state_; }
+  // The page's other player: while either of them runs, neither bar moves its player.
+  void setPartner(const MoviePlayer* other) { partner_ = other; }
 
   void play();
   void pause();
@@ -81,6 +83,7 @@ class MoviePlayer : public QWidget {
   Bitmap32 frame_;
   std::int64_t position_ = 0;
   State state_ = State::Stopped;
+  const MoviePlayer* partner_ = nullptr;
   bool settingBar_ = false;
 };
 

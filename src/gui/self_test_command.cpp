@@ -1,5 +1,5 @@
 // The self-test from the window: the tester of the active engine on the engine thread, its
-// run number on the button, and the last run's result in its viewer.
+// run number on the button, and the last run's result in its viewer, which comes to the front.
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,7 +20,8 @@ bool MainWindow::StartTester() {
     return false;
   }
   SelfTestOptions options;
-  options.folder = ws_.folders.TempFolder + "/SelfTest";
+  // Beside the projects: the temporary folder is emptied when the window closes.
+  options.folder = ws_.folders.DataFolder + "/SelfTest";
   options.runStarted = [this](int run, int runs) {
     QMetaObject::invokeMethod(
         this, [this, run, runs] { testBtn_->setText(QString("%1 / %2").arg(run).arg(runs)); },
@@ -36,16 +37,18 @@ bool MainWindow::StartTester() {
       [this, options, report](GuiRunContext& ctx) {
         *report = rw::StartTester(ws_, ctx, *engineText_, options, selfTestDump_);
       },
-      [this, engine, report] {
+      [this, engine, report, folder = options.folder] {
         testBtn_->setText("Self text");
         const EngineDef* def = findEngine(engine == Engine::DensityMask ? Engine::TextArt : engine);
         if (def != nullptr) {
           viewers_[def->viewerTab]->setImage(toQImage(ws_.result(def->id).picture));
+          ChangeViewerTab(def->viewerTab);
         }
-        statusPanel_->setText(QString("Self test: %1 runs, %2 errors, %3 s")
+        statusPanel_->setText(QString("Self test: %1 runs, %2 errors, %3 s, results in %4")
                                   .arg(report->runs)
                                   .arg(report->errors)
-                                  .arg(report->seconds, 0, 'f', 1));
+                                  .arg(report->seconds, 0, 'f', 1)
+                                  .arg(qs(folder)));
         emit runFinished(report->errors == 0);
       });
 }

@@ -59,6 +59,8 @@ void VideoPage::buildPlayers() {
   page->setObjectName("VideoView");
   input_ = new MoviePlayer("", "ToolBar2", inputView, window_.workspace().LanguageText, page);
   output_ = new MoviePlayer("2", "ToolBar3", outputView, window_.workspace().LanguageText, page);
+  input_->setPartner(output_);
+  output_->setPartner(input_);
   outputView->setObjectName("ImgEnVideoOutput");
   page->addWidget(input_);
   page->addWidget(output_);

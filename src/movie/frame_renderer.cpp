@@ -32,13 +32,18 @@ FrameRenderer::FrameRenderer(const Workspace& ws, std::uint64_t movieSeed, bool 
   ws_.CircleCenterY = ws.CircleCenterY;
   ws_.KeepPreview = false;
   ws_.movie.FX = ws.movie.FX;
+  // A movie is its source's size: the picture pages' size multipliers, in tenths, stay at 1.0.
+  ws_.panel.setValue("SizeBar", 10);
+  ws_.panel.setValue("SizeBar2", 10);
 }
 
 Result<Bitmap32> FrameRenderer::RenderMovieFrame(int frame, Bitmap32&& picture) {
   const Engine engine = ws_.panel.checked("VidRadio2") ? Engine::Ascii : Engine::TextMosaic;
   const EngineDef* def = findEngine(engine);
   if (def == nullptr || def->start == nullptr) return Status::error("No engine renders movie frames.");
-  ws_.random.seed(frameSeed(movieSeed_, frame));
+  // ASCII art starts every frame from the movie's seed and draws per cell, so a still scene
+  // keeps its letters; the mosaic's rows flow with the picture, and it gets a seed per frame.
+  ws_.random.seed(engine == Engine::Ascii ? movieSeed_ : frameSeed(movieSeed_, frame));
   ws_.SourceBitmap = std::move(picture);
   if (applyFx_ && ws_.movie.FX.FXCount > 0) {
     const FxValues fx = ApplyFX(ws_.movie.FX, frame);
@@ -51,6 +56,7 @@ Result<Bitmap32> FrameRenderer::RenderMovieFrame(int frame, Bitmap32&& picture) 
   }
   EngineOutputs outputs;
   outputs.htmlRows = [](std::string_view) {};  // movies leave no text or HTML result
+  outputs.drawsPerCell = true;
   Result<EngineRun> run = def->start(ws_, run_, text_, outputs);
   if (!run) return run.status();
   if (run->declined) return Status::error(*run->declined);

@@ -5,6 +5,7 @@
 #include "platform/ffmpeg_library.h"
 
 #include "platform/ffmpeg_util.h"
+#include "platform/padded_frame.h"
 
 namespace rw {
 
@@ -13,12 +14,17 @@ namespace {
 // A frame of a hostile file may claim any size; nothing real is larger.
 constexpr int kMaxFrameSide = 16384;
 
+// How far before its target a seek asks first when the demuxer's key frame lay past it:
+// program and transport streams have no index, and their seeks land only near the time.
+constexpr std::int64_t kFirstLead = kMediaTimePerSecond;
+
 }  // namespace
 
 struct VideoReader::Impl {
   AVFormatContext* format = nullptr;
   AVCodecContext* codec = nullptr;
   SwsContext* scaler = nullptr;
+  PaddedFrame scaled;
   AVPacket* packet = av_packet_alloc();
   AVFrame* decoded = av_frame_alloc();
   int stream = -1;
@@ -26,6 +32,13 @@ struct VideoReader::Impl {
   std::int64_t startTime = 0;  // stream time of media time 0
   bool draining = false;
   bool ended = false;
+  // After a seek, until the frame asked for: its time, how far before it the demuxer was set,
+  // whether that was the start, and whether a key frame has come out since.
+  bool seeking = false;
+  std::int64_t target = 0;
+  std::int64_t lead = 0;
+  bool fromStart = false;
+  bool keySeen = false;
 
   ~Impl() {
     sws_freeContext(scaler);
@@ -88,11 +101,29 @@ Result<std::unique_ptr<VideoReader>> VideoReader::open(const std::string& path) 
   }
   info.frameCount = st->nb_frames > 0 ? st->nb_frames
                                       : std::llround(info.durationSeconds * info.frameRate);
+  // Program and transport streams hold no frame count, and the length FFmpeg estimates from
+  // their time stamps may fall a frame or two short: their video packets are counted once.
+  const bool estimated =
+      st->nb_frames <= 0 && impl->format->duration_estimation_method != AVFMT_DURATION_FROM_STREAM;
+  if (estimated && info.frameRate > 0.0) {
+    std::int64_t counted = 0;
+    while (av_read_frame(impl->format, impl->packet) >= 0) {
+      if (impl->packet->stream_index == impl->stream) ++counted;
+      av_packet_unref(impl->packet);
+    }
+    if (counted > 0) {
+      info.frameCount = counted;
+      info.durationSeconds = counted / info.frameRate;
+    }
+  }
   if (info.frameRate <= 0.0 || info.frameCount <= 0) return failure("its frame rate or length is unknown");
   if (info.durationSeconds <= 0.0) info.durationSeconds = info.frameCount / info.frameRate;
   info.hasAudio = av_find_best_stream(impl->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
   std::unique_ptr<VideoReader> reader(new VideoReader(std::move(impl)));
   reader->info_ = info;
+  if (estimated) {
+    if (Status s = reader->seek(0); !s) return failure(s.message());
+  }
   return reader;
 }
 
@@ -106,57 +137,102 @@ double VideoReader::frameDuration() const {
 
 Status VideoReader::seek(std::int64_t position) {
   Impl& d = *impl_;
-  if (int e = av_seek_frame(d.format, d.stream, d.toStreamTime(std::max<std::int64_t>(position, 0)),
-                            AVSEEK_FLAG_BACKWARD);
-      e < 0) {
+  d.seeking = true;
+  d.target = std::max<std::int64_t>(position, 0);
+  d.lead = 0;
+  return startBeforeTarget();
+}
+
+Status VideoReader::startBeforeTarget() {
+  Impl& d = *impl_;
+  const std::int64_t from = d.target - d.lead;
+  d.fromStart = from <= 0;
+  int e = d.fromStart
+              ? -1
+              : av_seek_frame(d.format, d.stream, d.toStreamTime(from), AVSEEK_FLAG_BACKWARD);
+  if (e < 0) {
+    d.fromStart = true;
+    // A time well before the start: the first packets of a stream with B-frames are
+    // decoded before the start time, and a search that stops at it would pass over them.
+    // Indexed files refuse a time before their first entry and take the start time itself.
+    e = av_seek_frame(d.format, d.stream, d.toStreamTime(-kMediaTimePerSecond * 10),
+                      AVSEEK_FLAG_BACKWARD);
+    if (e < 0) e = av_seek_frame(d.format, d.stream, d.startTime, AVSEEK_FLAG_BACKWARD);
     // Some files cannot seek backwards past their first key frame: start over from it.
-    if (int again = av_seek_frame(d.format, d.stream, d.startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
-        again < 0) {
-      return Status::error("Cannot seek in the movie: " + ffmpegError(e));
+    if (e < 0) {
+      e = av_seek_frame(d.format, d.stream, d.startTime, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     }
+    if (e < 0) return Status::error("Cannot seek in the movie: " + ffmpegError(e));
   }
   avcodec_flush_buffers(d.codec);
   d.draining = false;
   d.ended = false;
-  // Half a frame early, so that a frame whose time stamp is rounded a little still counts.
-  skipBefore_ = position - std::llround(frameDuration() / 2);
+  d.keySeen = false;
   return Status::ok();
 }
 
 Result<bool> VideoReader::readFrame(Bitmap32& frame) {
+  Impl& d = *impl_;
+  // Half a frame early, so that a frame whose time stamp is rounded a little still counts.
+  const std::int64_t half = std::llround(frameDuration() / 2);
+  // No key frame at or before the target came out: ask again, further back.
+  const auto furtherBack = [&] {
+    d.lead = d.lead == 0 ? kFirstLead : d.lead * 2;
+    return startBeforeTarget();
+  };
   for (;;) {
-    Result<bool> next = decodeNext(frame);
-    if (!next || !*next) return next;
-    if (position_ >= skipBefore_) {
-      skipBefore_ = 0;
-      return true;
+    Result<bool> next = decodeNext();
+    if (!next || !d.seeking) {
+      if (!next || !*next) return next;
+      break;
+    }
+    if (!*next) {
+      if (d.keySeen || d.fromStart) return false;  // the target lies past the end
+      if (Status s = furtherBack(); !s) return s;
+      continue;
+    }
+    if (!d.keySeen) {
+      // Frames before the first key frame lack the frames they are predicted from.
+      if (!d.fromStart && !d.decoded->key_frame) continue;
+      d.keySeen = true;
+      if (!d.fromStart && position_ > d.target + half) {
+        if (Status s = furtherBack(); !s) return s;
+        continue;
+      }
+    }
+    if (position_ >= d.target - half) {
+      d.seeking = false;
+      break;
     }
   }
+  if (Status s = convert(frame); !s) return s;
+  return true;
 }
 
-Result<bool> VideoReader::decodeNext(Bitmap32& frame) {
+Status VideoReader::convert(Bitmap32& frame) {
+  Impl& d = *impl_;
+  const int w = d.decoded->width, h = d.decoded->height;
+  if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide) {
+    return Status::error("The movie holds a frame of an unusable size.");
+  }
+  d.scaler = sws_getCachedContext(d.scaler, w, h, AVPixelFormat(d.decoded->format), w, h,
+                                  AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (d.scaler == nullptr) return Status::error("The movie's pixel format cannot be converted.");
+  if (!d.scaled.resize(w, h)) return Status::error("Not enough memory to decode the movie.");
+  sws_scale(d.scaler, d.decoded->data, d.decoded->linesize, 0, h, d.scaled.planes(),
+            d.scaled.strides());
+  d.scaled.copyTo(frame);
+  return Status::ok();
+}
+
+Result<bool> VideoReader::decodeNext() {
   Impl& d = *impl_;
   while (!d.ended) {
     const int got = avcodec_receive_frame(d.codec, d.decoded);
     if (got == 0) {
       const std::int64_t ts = d.decoded->best_effort_timestamp;
-      position_ = ts == AV_NOPTS_VALUE ? position_ + std::llround(frameDuration()) : d.toMediaTime(ts);
-      const int w = d.decoded->width, h = d.decoded->height;
-      if (w <= 0 || h <= 0 || w > kMaxFrameSide || h > kMaxFrameSide) {
-        av_frame_unref(d.decoded);
-        return Status::error("The movie holds a frame of an unusable size.");
-      }
-      d.scaler = sws_getCachedContext(d.scaler, w, h, AVPixelFormat(d.decoded->format), w, h,
-                                      AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-      if (d.scaler == nullptr) {
-        av_frame_unref(d.decoded);
-        return Status::error("The movie's pixel format cannot be converted.");
-      }
-      frame.setSizeUnfilled(w, h);
-      std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(frame.data())};
-      const int strides[1] = {w * 4};
-      sws_scale(d.scaler, d.decoded->data, d.decoded->linesize, 0, h, planes, strides);
-      av_frame_unref(d.decoded);
+      position_ =
+          ts == AV_NOPTS_VALUE ? position_ + std::llround(frameDuration()) : d.toMediaTime(ts);
       return true;
     }
     if (got == AVERROR_EOF) {

@@ -38,22 +38,27 @@ class VideoReader {
   double frameDuration() const;
 
   // The next readFrame delivers the frame shown at `position` (the first frame for
-  // positions before it); positions past the end leave nothing to read.
+  // positions before it), decoded from a key frame before it; positions past the end leave
+  // nothing to read.
   Status seek(std::int64_t position);
   // Decodes the next frame into `frame` (0xAARRGGBB, opaque). False at the end of the stream.
   Result<bool> readFrame(Bitmap32& frame);
-  // Media time of the frame readFrame delivered last (0 before the first).
+  // Media time of the frame readFrame delivered last (0 before the first), counted from the
+  // start of the video stream.
   std::int64_t position() const { return position_; }
 
  private:
   struct Impl;
   explicit VideoReader(std::unique_ptr<Impl> impl);
-  Result<bool> decodeNext(Bitmap32& frame);
+  // The next frame in the decoder's frame, and its position; false at the end.
+  Result<bool> decodeNext();
+  // Sets the demuxer on the seek's target less its lead, or on the start.
+  Status startBeforeTarget();
+  Status convert(Bitmap32& frame);
 
   std::unique_ptr<Impl> impl_;
   MediaInfo info_;
   std::int64_t position_ = 0;
-  std::int64_t skipBefore_ = 0;  // frames earlier than this are decoded and dropped after a seek
 };
 
 }  // namespace rw

@@ -6,6 +6,7 @@
 
 #include "platform/audio_transcoder.h"
 #include "platform/ffmpeg_util.h"
+#include "platform/padded_frame.h"
 #include "platform/video_reader.h"
 
 namespace rw {
@@ -60,6 +61,7 @@ struct VideoWriter::Impl {
   AVCodecContext* codec = nullptr;
   AVStream* video = nullptr;
   SwsContext* scaler = nullptr;
+  PaddedFrame staged;  // the raster, in rows the scaler may read past
   AVFrame* frame = av_frame_alloc();
   AVPacket* packet = av_packet_alloc();
   std::int64_t nextPts = 0;
@@ -268,9 +270,9 @@ Status VideoWriter::append(const Bitmap32& raster) {
   if (int e = av_frame_make_writable(d.frame); e < 0) {
     return Status::error("Cannot encode the movie: " + ffmpegError(e));
   }
-  const std::uint8_t* planes[1] = {reinterpret_cast<const std::uint8_t*>(raster.data())};
-  const int strides[1] = {raster.width() * 4};
-  sws_scale(d.scaler, planes, strides, 0, raster.height(), d.frame->data, d.frame->linesize);
+  if (!d.staged.copyFrom(raster)) return Status::error("Not enough memory to encode the movie.");
+  sws_scale(d.scaler, d.staged.planes(), d.staged.strides(), 0, raster.height(), d.frame->data,
+            d.frame->linesize);
   d.frame->pts = d.nextPts++;
   if (Status s = copyAudioUntil(av_rescale(d.frame->pts + 1, kMediaTimePerSecond, d.frameRate)); !s) {
     return s;

@@ -32,6 +32,10 @@ class ProjectsRedirect {
   std::string saved_;
 };
 
+std::string dumpFile(const SelfTestOptions& options, const Tester& tester) {
+  return options.folder + "/" + tester.name + "dump.txt";
+}
+
 std::string errorLine(const std::string& message) {
   return ">>>>>>>>>>>>>>>> ERROR: " + message + " <<<<<<<<<<<<<<<<<<<<<";
 }
@@ -50,7 +54,7 @@ void runOnce(Workspace& ws, RunContext& run, TextRenderer& text, const Tester& t
   check(WriteProject(ws, ws.ProjectFile));
   for (std::string& line : tester.describe(ws, i)) dump.push_back(std::move(line));
   // Written before the engine runs, so that after a crash the file ends with its settings.
-  check(writeResultLines(options.folder + "/" + tester.name + "dump.txt", dump));
+  check(writeResultLines(dumpFile(options, tester), dump));
   run.processEvents();
   if (tester.prepare != nullptr) tester.prepare(ws, text);
 
@@ -59,6 +63,8 @@ void runOnce(Workspace& ws, RunContext& run, TextRenderer& text, const Tester& t
   for (int k = 0; k < engineRuns; ++k) {
     Result<EngineRun> made = def->start(ws, run, text, EngineOutputs{});
     if (!made) throw std::runtime_error(made.message());
+    // A run the engine refused made no picture: that is a failure of the run, not a result.
+    if (made->declined) throw std::runtime_error(*made->declined);
   }
   const MemoryStatus memory = ReadMemoryStatus();
   report.peakMB = std::max(report.peakMB, memory.UsedMB);
@@ -102,6 +108,8 @@ SelfTestReport StartTester(Workspace& ws, RunContext& run, TextRenderer& text,
     }
   }
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  // Each run writes the log before its engine starts; the last run's own lines come now.
+  (void)writeResultLines(dumpFile(options, *tester), dump);
   return report;
 }
 

@@ -43,7 +43,8 @@ bool hasTester(Engine engine);
 
 // StartTester: the tester of ws.ActiveEngine. ProjectsFolder is options.folder/Projects during
 // the runs and comes back however they end. `dump` is the log: lines are appended, never
-// removed, and the whole of it is written to the tester's log file before each engine run.
+// removed, and the whole of it is written to the tester's log file before each engine run
+// and once more after the last. A run that fails, or that its engine refuses, is an error.
 SelfTestReport StartTester(Workspace& ws, RunContext& run, TextRenderer& text,
                            const SelfTestOptions& options, std::vector<std::string>& dump);
 

@@ -37,6 +37,18 @@ check "three pieces hold all 40 frames" test "$(wc -l <"$work/farm.md5")" = 40
 check "three pieces joined give the frames of one run" \
   cmp -s <(cut -d, -f6 "$work/whole.md5") <(cut -d, -f6 "$work/farm.md5")
 
+# The same from an MPEG program stream, which starts at a time other than 0 and has no index.
+ffmpeg -v error -nostdin -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 40 -c:v mpeg2video "$work/clip.mpg"
+"$bin" movie --input "$work/clip.mpg" --seed 9 --codec FFV1 -o "$work/whole-ps.avi" 2>/dev/null
+bash "$src/scripts/render-farm.sh" --runeweave "$bin" --pieces 3 --input "$work/clip.mpg" --seed 9 \
+  --codec FFV1 -o "$work/farm-ps.avi" 2>"$work/farm.err"
+check "render-farm.sh on a program stream exits 0" test $? -eq 0
+ffmpeg -v error -nostdin -i "$work/whole-ps.avi" -map 0:v -f framemd5 - | grep -v '^#' >"$work/whole-ps.md5"
+ffmpeg -v error -nostdin -i "$work/farm-ps.avi" -map 0:v -f framemd5 - | grep -v '^#' >"$work/farm-ps.md5"
+check "a program stream in three pieces holds all 40 frames" test "$(wc -l <"$work/farm-ps.md5")" = 40
+check "a program stream's pieces joined give the frames of one run" \
+  cmp -s <(cut -d, -f6 "$work/whole-ps.md5") <(cut -d, -f6 "$work/farm-ps.md5")
+
 # Errors: one line on stderr, non-zero exit, no file left behind.
 cli_command=movie
 printf 'RIFF....AVI garbage, no movie' >"$work/corrupt.avi"

@@ -16,6 +16,16 @@ check "a log per tester" test "$(ls "$work/soak"/*dump.txt | wc -l)" -eq 6
 check "the pictures of the runs" test -s "$work/soak/DrawResult_02.jpg"
 check "a project per run" test -s "$work/soak/Projects/Crazy_01.mpr"
 check "the log names the settings" grep -q '^Word art index = 2' "$work/soak/Worddump.txt"
+check "the log ends with the last run's time" \
+  grep -qE '^  \* Processing time: ' <(tail -n 1 "$work/soak/Crazydump.txt" | tr -d '\r')
+
+# Text art refuses a text of more than 255 characters: a refused run is an error.
+head -c 300 /dev/zero | tr '\0' 'x' >"$work/long.txt"
+"$bin" selftest --engine textart --runs 1 --seed 5 --text "$work/long.txt" --out "$work/refused" \
+  >"$work/out3" 2>"$work/err3"
+check "a refused run fails the command" test $? -eq 1
+check "a refused run is counted" grep -qE '^textart: 1 runs, 1 errors' "$work/out3"
+check "a refused run is logged" grep -q 'ERROR: ' "$work/err3"
 
 "$bin" selftest --engine draw,ascii --runs 1 --seed 5 --out "$work/two" >"$work/out2" 2>/dev/null
 check "--engine chooses the testers" test "$(wc -l <"$work/out2")" -eq 2

@@ -1,11 +1,13 @@
 // The self-test from the window: the hidden button, shown only for developers, its run
 // numbers and what a page without a tester does.
+#include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <algorithm>
 
+#include "engines/engine.h"
 #include "gui_test_support.h"
 
 namespace rw {
@@ -50,6 +52,13 @@ class SelfTestGuiTest : public QObject {
                            [](const std::string& l) { return l.starts_with(">>>>"); }),
              0L);
     QVERIFY(w.errors.isEmpty());
+    QCOMPARE(w->currentViewerPage(), findEngine(Engine::Draw)->viewerTab);
+    // The results outlive the window, whose temporary folder is emptied when it closes.
+    const QString folder = QString::fromStdString(w->workspace().folders.DataFolder) + "/SelfTest/";
+    w.restart();
+    for (const char* file : {"Drawdump.txt", "DrawResult_100.jpg", "Projects/Draw_100.mpr"}) {
+      QVERIFY2(QFile::exists(folder + file), file);
+    }
   }
 };
 

@@ -115,6 +115,21 @@ class VideoPageTest : public QObject {
     QVERIFY(save->isEnabled());
     QVERIFY(!page->outputPlayer()->currentFrame().empty());
 
+    // While either player runs, neither bar moves a player.
+    MoviePlayer* input = page->inputPlayer();
+    MoviePlayer* output = page->outputPlayer();
+    const int inputFrame = input->frameNumber();
+    output->play();
+    input->bar()->setValue(inputFrame + 7);
+    QCOMPARE(input->frameNumber(), inputFrame);
+    output->pause();
+    const int outputFrame = output->frameNumber();
+    input->play();
+    output->bar()->setValue(outputFrame + 3);
+    QCOMPARE(output->frameNumber(), outputFrame);
+    input->stop();
+    output->stop();
+
     // Saved as clip.mpg, it is clip.mpg.avi; the temporary movie is gone.
     const QString temp = QString::fromStdString(ws.movie.RenderedFile);
     page->setFileAsker([&](VideoPage::FileQuestion) { return w.home->path() + "/clip.mpg"; });

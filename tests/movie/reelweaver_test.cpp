@@ -10,10 +10,12 @@
 #include "movie/save_movie.h"
 #include "platform/image_io.h"
 #include "platform/parallel.h"
+#include "platform/video_reader.h"
 #include "sources/text_source.h"
 #include "support/external_tools.h"
 #include "support/files.h"
 #include "support/movies.h"
+#include "support/pixels.h"
 #include "support/run_contexts.h"
 #include "support/test_home.h"
 
@@ -83,6 +85,94 @@ TEST_F(ReelweaverTest, EndBeyondTheMovieEndsWithIt) {
   Result<EngineRun> past = render();
   ASSERT_FALSE(past);
   EXPECT_NE(past.message().find("past the end"), std::string::npos);
+}
+
+TEST_F(ReelweaverTest, RangesOfProgramAndTransportStreamsAreTheFramesOfAWholeRun) {
+  ws.panel.setValue("CodecBox", *codecNumberFor("ffv1"));
+  ws.panel.setValue("ChaoticBar", 12);  // frames that differ by their seeds too
+  const auto framesOf = [&](int first, int last) {
+    range(first, last);
+    Result<EngineRun> run = render();
+    EXPECT_TRUE(run) << run.message();
+    return test::frameChecksums(reelTempFile(ws));
+  };
+  for (auto [name, codec] : {std::pair{"source.mpg", "-c:v mpeg2video"},
+                             {"source.ts", "-c:v libx264 -pix_fmt yuv420p"}}) {
+    ASSERT_TRUE(OpenMovieSource(ws, movie(name, 100, codec)));
+    const std::vector<std::string> whole = framesOf(0, 99);
+    ASSERT_EQ(whole.size(), 100u) << name;
+    for (int first : {10, 50}) {
+      EXPECT_EQ(framesOf(first, first + 9),
+                std::vector(whole.begin() + first, whole.begin() + first + 10))
+          << name << " from " << first;
+    }
+  }
+}
+
+TEST_F(ReelweaverTest, AMovieIsTheSizeOfItsSourceWhateverTheSizeMultiplier) {
+  ws.panel.setValue("SizeBar", 20);
+  ws.panel.setValue("SizeBar2", 160);
+  // Odd sides are trimmed to even ones, which the codecs need.
+  for (auto [size, width, height] : {std::tuple{"320x240", 320, 240}, {"65x49", 64, 48}}) {
+    for (int ascii : {0, 1}) {
+      const std::string path = file("sized.avi");
+      ASSERT_TRUE(test::makeTestMovie(path, "25", 2, size, "-c:v ffv1"));
+      ASSERT_TRUE(OpenMovieSource(ws, path));
+      ws.panel.setValue(ascii ? "VidRadio2" : "VidRadio1", 1);
+      ASSERT_TRUE(render());
+      const std::optional<test::ProbedMovie> probed = test::probeMovie(reelTempFile(ws));
+      ASSERT_TRUE(probed);
+      EXPECT_EQ(probed->width, width) << size << " ascii " << ascii;
+      EXPECT_EQ(probed->height, height) << size << " ascii " << ascii;
+    }
+  }
+}
+
+TEST_F(ReelweaverTest, AsciiCellsKeepTheirLettersWhereThePictureStandsStill) {
+  ws.panel.setValue("VidRadio2", 1);
+  ws.panel.setValue("FontSizeBar2", 8);
+  ws.panel.setValue("CodecBox", *codecNumberFor("ffv1"));
+  // A still picture: every frame alike, though each cell's letter is a random pick.
+  Bitmap32 still(160, 120);
+  for (int y = 0; y < still.height(); ++y) {
+    for (int x = 0; x < still.width(); ++x) {
+      still.setPixel(x, y, test::grey(static_cast<unsigned>(x + y)));
+    }
+  }
+  ws.movie.StillFile = file("still.bmp");
+  ASSERT_TRUE(writeBmp24(still, ws.movie.StillFile));
+  range(0, 4);
+  ASSERT_TRUE(render());
+  const std::vector<std::string> stills = test::frameChecksums(reelTempFile(ws));
+  ASSERT_EQ(stills.size(), 4u);
+  EXPECT_EQ(stills, std::vector<std::string>(4, stills[0]));
+  // A box in the blank half at the top that is gone in the second frame: fewer cells are
+  // inked, and the rows well below the box still keep their letters.
+  ws.movie.StillFile.clear();
+  const std::string path = file("box.avi");
+  ASSERT_TRUE(
+      test::makeMovieFromGraph(path,
+                               "color=c=white:size=160x120:rate=25,"
+                               "drawbox=x=0:y=0:w=80:h=120:color=0x404040:t=fill,"
+                               "drawbox=x=88:y=4:w=48:h=16:color=black:t=fill:enable=eq(n\\,0)",
+                               2, "-c:v ffv1"));
+  ASSERT_TRUE(OpenMovieSource(ws, path));
+  range(0, 1);
+  ASSERT_TRUE(render());
+  Result<std::unique_ptr<VideoReader>> reader = VideoReader::open(reelTempFile(ws));
+  ASSERT_TRUE(reader) << reader.message();
+  Bitmap32 first, second;
+  ASSERT_TRUE(*(*reader)->readFrame(first));
+  ASSERT_TRUE(*(*reader)->readFrame(second));
+  ASSERT_EQ(first.height(), 120);
+  const auto rowsDiffer = [&](int from, int to) {
+    for (int y = from; y < to; ++y) {
+      if (!std::equal(first.row(y), first.row(y) + first.width(), second.row(y))) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(rowsDiffer(0, 40)) << "the box is gone";
+  EXPECT_FALSE(rowsDiffer(60, 120));
 }
 
 TEST_F(ReelweaverTest, StillPictureRoundsItsSizeToFours) {

@@ -5,6 +5,7 @@
 #include "platform/video_writer.h"
 #include "support/files.h"
 #include "support/movies.h"
+#include "support/pixels.h"
 #include "support/test_home.h"
 
 namespace rw {
@@ -44,35 +45,86 @@ TEST_F(VideoIoTest, MediaInformationOfCommonRates) {
 }
 
 TEST_F(VideoIoTest, EveryFrameInOrderAndExactSeeking) {
-  const std::string path = file("steps.mp4");
-  ASSERT_TRUE(test::makeTestMovie(path, "25", 60, "64x48", "-c:v libx264 -g 50 -pix_fmt yuv420p"));
-  Result<std::unique_ptr<VideoReader>> opened = VideoReader::open(path);
-  ASSERT_TRUE(opened) << opened.message();
-  VideoReader& reader = **opened;
-  const double duration = reader.frameDuration();
-  EXPECT_NEAR(duration, 400'000.0, 1.0);
-  Bitmap32 frame;
-  std::vector<Bitmap32> frames;
-  for (Result<bool> got = reader.readFrame(frame); got && *got; got = reader.readFrame(frame)) {
-    EXPECT_EQ(frameNumberAt(reader.position(), duration), static_cast<int>(frames.size()));
-    frames.push_back(frame);
+  // Program and transport streams start at a time other than 0 and have no index; the
+  // transport stream's one key frame is its first.
+  const struct {
+    const char* name;
+    const char* codec;
+  } cases[] = {{"steps.mp4", "-c:v libx264 -g 50 -pix_fmt yuv420p"},
+               {"steps.mpg", "-c:v mpeg2video"},
+               {"steps.ts", "-c:v libx264 -pix_fmt yuv420p"}};
+  for (const auto& c : cases) {
+    const std::string path = file(c.name);
+    ASSERT_TRUE(test::makeTestMovie(path, "25", 60, "64x48", c.codec));
+    Result<std::unique_ptr<VideoReader>> opened = VideoReader::open(path);
+    ASSERT_TRUE(opened) << c.name << ": " << opened.message();
+    VideoReader& reader = **opened;
+    EXPECT_EQ(reader.info().frameCount, 60) << c.name;
+    const double duration = reader.frameDuration();
+    EXPECT_NEAR(duration, 400'000.0, 1.0) << c.name;
+    Bitmap32 frame;
+    std::vector<Bitmap32> frames;
+    for (Result<bool> got = reader.readFrame(frame); got && *got; got = reader.readFrame(frame)) {
+      EXPECT_EQ(frameNumberAt(reader.position(), duration), static_cast<int>(frames.size()))
+          << c.name;
+      frames.push_back(frame);
+    }
+    ASSERT_EQ(frames.size(), 60u) << c.name;
+    EXPECT_EQ(alphaOf(frames[0].pixel(3, 3)), 255);
+    // A frame between key frames, then steps back: the very frames decoded in order.
+    for (int target : {37, 12, 0, 59, 1}) {
+      ASSERT_TRUE(reader.seek(positionOfFrame(target, duration)));
+      Result<bool> got = reader.readFrame(frame);
+      ASSERT_TRUE(got && *got) << c.name << " frame " << target;
+      EXPECT_EQ(frameNumberAt(reader.position(), duration), target) << c.name;
+      EXPECT_TRUE(
+          std::equal(frame.data(), frame.data() + frame.pixelCount(), frames[target].data()))
+          << c.name << " frame " << target;
+    }
+    // Past the end nothing is left to read, and that is no error.
+    ASSERT_TRUE(reader.seek(positionOfFrame(67, duration)));
+    Result<bool> after = reader.readFrame(frame);
+    ASSERT_TRUE(after) << c.name;
+    EXPECT_FALSE(*after) << c.name;
   }
-  ASSERT_EQ(frames.size(), 60u);
-  EXPECT_EQ(alphaOf(frames[0].pixel(3, 3)), 255);
-  // A frame between key frames, then a step back: the very frames decoded in order.
-  for (int target : {37, 12, 0, 59}) {
-    ASSERT_TRUE(reader.seek(positionOfFrame(target, duration)));
-    Result<bool> got = reader.readFrame(frame);
-    ASSERT_TRUE(got && *got) << target;
-    EXPECT_EQ(frameNumberAt(reader.position(), duration), target);
-    EXPECT_TRUE(std::equal(frame.data(), frame.data() + frame.pixelCount(), frames[target].data()))
-        << "frame " << target;
+}
+
+TEST_F(VideoIoTest, EveryFrameSizeAndPixelFormatDecodes) {
+  // The scaler writes and reads whole vectors: widths that are no multiple of its vector
+  // width, odd ones included, once ran past the end of the frame's memory.
+  const struct {
+    int width;
+    int height;
+    const char* codec;
+  } cases[] = {
+      {600, 400, "-c:v libx264 -pix_fmt yuv420p"}, {16, 64, "-c:v ffv1 -pix_fmt yuv420p"},
+      {17, 64, "-c:v ffv1 -pix_fmt yuv422p"},      {38, 64, "-c:v ffv1 -pix_fmt yuv444p"},
+      {63, 31, "-c:v png -pix_fmt rgb24"},         {100, 64, "-c:v ffv1 -pix_fmt gray"},
+      {127, 64, "-c:v ffv1 -pix_fmt yuv420p10le"}, {328, 64, "-c:v ffv1 -pix_fmt yuv420p"},
+      {424, 64, "-c:v ffv1 -pix_fmt yuv422p"},     {584, 64, "-c:v ffv1 -pix_fmt yuv444p"},
+      {601, 65, "-c:v png -pix_fmt rgb24"},        {604, 64, "-c:v ffv1 -pix_fmt gray"},
+      {616, 64, "-c:v ffv1 -pix_fmt yuv420p10le"}, {620, 64, "-c:v libx264 -pix_fmt yuv420p"},
+      {999, 64, "-c:v ffv1 -pix_fmt yuv444p"},     {1000, 64, "-c:v ffv1 -pix_fmt yuv420p10le"}};
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const std::string what = size + " " + c.codec;
+    const std::string path = file("size.mkv");
+    ASSERT_TRUE(test::makeTestMovie(path, "25", 3, size, c.codec)) << what;
+    Result<std::unique_ptr<VideoReader>> reader = VideoReader::open(path);
+    ASSERT_TRUE(reader) << what << ": " << reader.message();
+    Bitmap32 frame;
+    int frames = 0;
+    for (Result<bool> got = (*reader)->readFrame(frame); got && *got;
+         got = (*reader)->readFrame(frame)) {
+      if (frames++ > 0) continue;
+      ASSERT_EQ(frame.width(), c.width) << what;
+      ASSERT_EQ(frame.height(), c.height) << what;
+      const std::optional<Bitmap32> expected = test::firstFrameByFfmpeg(path, c.width, c.height);
+      ASSERT_TRUE(expected) << what;
+      EXPECT_LE(test::maxChannelDifference(frame, *expected), 2) << what;
+    }
+    EXPECT_EQ(frames, 3) << what;
   }
-  // Past the end nothing is left to read, and that is no error.
-  ASSERT_TRUE(reader.seek(positionOfFrame(67, duration)));
-  Result<bool> after = reader.readFrame(frame);
-  ASSERT_TRUE(after);
-  EXPECT_FALSE(*after);
 }
 
 TEST_F(VideoIoTest, BrokenFilesAreErrorsNotCrashes) {

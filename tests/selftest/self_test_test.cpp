@@ -81,14 +81,24 @@ TEST_F(SelfTest, MosaicRunsLeaveLogProjectsAndPictures) {
   EXPECT_EQ(count("Text mosaiek index = "), 3);
   EXPECT_EQ(count("  * Bitmap size: "), 3);
   EXPECT_EQ(count("  * Processing time: "), 3);
-  // The file is written before each engine run: it ends with the last run's settings, and
-  // that run's size and time reach only the log.
+  // The file is written before each engine run, and once more at the end: it ends with the
+  // last run's time.
   const std::vector<std::string> file = fileLines("Mosaicdump.txt");
   ASSERT_FALSE(file.empty());
   EXPECT_EQ(std::count(file.begin(), file.end(), "Text mosaiek index = 3"), 1);
-  EXPECT_TRUE(file.back().starts_with("  * ")) << file.back();
-  EXPECT_FALSE(file.back().starts_with("  * Processing time")) << file.back();
-  EXPECT_TRUE(dump.back().starts_with("  * Processing time: "));
+  EXPECT_TRUE(file.back().starts_with("  * Processing time: ")) << file.back();
+  EXPECT_EQ(file, dump);
+}
+
+TEST_F(SelfTest, ARunTheEngineRefusesIsAnError) {
+  // Text art takes at most 255 characters, and every run writes this one line.
+  ws.TextLines = {std::u32string(300, U'x')};
+  ws.TextArtFonts = FillTextArtFontLists(ws.panel, ws.random);
+  const SelfTestReport report = soak(Engine::TextArt, 2);
+  EXPECT_EQ(report.runs, 2);
+  EXPECT_EQ(report.errors, 2);
+  EXPECT_EQ(count(">>>>>>>>>>>>>>>> ERROR: "), 2);
+  EXPECT_EQ(count("  * Bitmap size: "), 0);
 }
 
 TEST_F(SelfTest, ASeedRepeatsTheRandomSettings) {

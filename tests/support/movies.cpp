@@ -1,6 +1,7 @@
 #include "support/movies.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "support/external_tools.h"
@@ -9,9 +10,14 @@ namespace rw::test {
 
 bool makeTestMovie(const std::string& path, const std::string& rate, int frames,
                    const std::string& size, const std::string& extra) {
-  const std::string command = "ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=" + rate +
-                              " " + extra + " -frames:v " + std::to_string(frames) + " " +
-                              shellQuoted(path) + " < /dev/null";
+  return makeMovieFromGraph(path, "testsrc=size=" + size + ":rate=" + rate, frames, extra);
+}
+
+bool makeMovieFromGraph(const std::string& path, const std::string& graph, int frames,
+                        const std::string& extra) {
+  const std::string command = "ffmpeg -v error -y -f lavfi -i " + shellQuoted(graph) + " " + extra +
+                              " -frames:v " + std::to_string(frames) + " " + shellQuoted(path) +
+                              " < /dev/null";
   return std::system(command.c_str()) == 0;
 }
 
@@ -42,6 +48,17 @@ std::optional<ProbedMovie> probeMovie(const std::string& path) {
       "ffprobe -v error -select_streams a -show_entries stream=index -of csv=p=0 " + shellQuoted(path));
   probed.hasAudio = audio && !audio->empty();
   return probed;
+}
+
+std::optional<Bitmap32> firstFrameByFfmpeg(const std::string& path, int width, int height) {
+  const std::optional<std::string> bytes =
+      runTool("ffmpeg -v error -i " + shellQuoted(path) +
+              " -frames:v 1 -f rawvideo -pix_fmt bgra - < /dev/null");
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (!bytes || bytes->size() != pixels * 4) return std::nullopt;
+  Bitmap32 frame(width, height);
+  std::memcpy(frame.data(), bytes->data(), bytes->size());
+  return frame;
 }
 
 std::vector<std::string> frameChecksums(const std::string& path) {

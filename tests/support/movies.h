@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/bitmap32.h"
+
 namespace rw::test {
 
 // Writes `frames` frames of FFmpeg's test pattern at `rate` ("30000/1001", "12.5") and
@@ -12,6 +14,9 @@ namespace rw::test {
 // False when ffmpeg failed.
 bool makeTestMovie(const std::string& path, const std::string& rate, int frames,
                    const std::string& size = "64x48", const std::string& extra = "");
+// The same from any lavfi filter graph ("color=c=white:size=160x120:rate=25,drawbox=...").
+bool makeMovieFromGraph(const std::string& path, const std::string& graph, int frames,
+                        const std::string& extra = "");
 
 struct ProbedMovie {
   int frames = 0;        // frames actually decoded
@@ -22,6 +27,9 @@ struct ProbedMovie {
   bool hasAudio = false;
 };
 std::optional<ProbedMovie> probeMovie(const std::string& path);
+
+// The first frame as ffmpeg decodes and converts it to 0xAARRGGBB; nothing when it fails.
+std::optional<Bitmap32> firstFrameByFfmpeg(const std::string& path, int width, int height);
 
 // One checksum per decoded video frame, in order (ffmpeg's framemd5).
 std::vector<std::string> frameChecksums(const std::string& path);
