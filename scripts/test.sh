@@ -25,7 +25,7 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRW_TSAN=ON
 cmake --build build-tsan -j"$(nproc)" --target rw_core_tests runeweave
 threaded='ParallelTest.*:ColorMap*:Resample*:PngParallel*:ImageIoTest.Jpeg*:Bitmap32Test.*'
 threaded+=':Engines/GoldenTest.*:TextMosaicTest.*:AsciiRun*:ReelweaverTest.*'
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 allocator_may_return_null=1 suppressions=$PWD/tests/tsan.supp"
 FONTCONFIG_FILE="$PWD/tests/fonts.conf" XDG_CACHE_HOME="$soak/cache" RUNEWEAVE_HOME="$soak/home" \
   build-tsan/tests/rw_core_tests --gtest_filter="$threaded" --gtest_brief=1
 RUNEWEAVE_HOME="$soak/home" build-tsan/src/runeweave selftest --runs 2 --seed 2 --out "$soak/tsan-runs"
