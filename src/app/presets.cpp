@@ -23,15 +23,21 @@ std::vector<std::string> presetNames(const std::string& shippedDataFolder) {
   return names;
 }
 
+std::string presetList(const std::string& shippedDataFolder) {
+  std::string list;
+  for (const std::string& name : presetNames(shippedDataFolder)) {
+    list += (list.empty() ? "" : ", ") + name;
+  }
+  return list.empty() ? "(none installed)" : list;
+}
+
 Result<std::string> presetPath(const std::string& shippedDataFolder, const std::string& name) {
   const std::vector<std::string> known = presetNames(shippedDataFolder);
   if (std::find(known.begin(), known.end(), name) != known.end()) {
     return shippedDataFolder + "/Projects/" + name + ".mpr";
   }
-  std::string list;
-  for (const std::string& k : known) list += (list.empty() ? "" : ", ") + k;
   return Status::error("No preset '" + name + "'; the presets are: " +
-                       (list.empty() ? "(none installed)" : list) + ".");
+                       presetList(shippedDataFolder) + ".");
 }
 
 Status ApplyPreset(Workspace& ws, const std::string& name) {

@@ -15,6 +15,9 @@ namespace rw {
 // The preset names (file names without ".mpr"), sorted.
 std::vector<std::string> presetNames(const std::string& shippedDataFolder);
 
+// The names as a reader sees them: "a, b, c", or "(none installed)".
+std::string presetList(const std::string& shippedDataFolder);
+
 // The file of a preset; an unknown name is an error that lists the known ones.
 Result<std::string> presetPath(const std::string& shippedDataFolder, const std::string& name);
 

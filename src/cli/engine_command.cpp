@@ -74,12 +74,8 @@ std::string usageText() {
   }
   usage += kSelfTestUsage;
   std::string common = kCommonOptions;
-  std::string presets;
-  for (const std::string& name : presetNames(shippedDataFolder())) {
-    presets += (presets.empty() ? "" : ", ") + name;
-  }
   common.replace(common.find("%PRESETS%"), 9,
-                 std::string(21, ' ') + (presets.empty() ? "(none installed)" : presets) + "\n");
+                 std::string(21, ' ') + presetList(shippedDataFolder()) + "\n");
   usage += "\n" + common;
   for (const EngineDef& def : engineTable()) {
     if (def.start == nullptr) continue;
