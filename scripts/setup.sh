@@ -23,4 +23,4 @@ $SUDO apt-get install -y --no-install-recommends \
   qt6-base-dev qt6-qpa-plugins qt6-image-formats-plugins qt6-translations-l10n libxcb1-dev xvfb xauth \
   xdg-utils imagemagick libimage-exiftool-perl poppler-utils librsvg2-bin \
   python3 python3-pil python3-wordcloud python3-numpy python3-scipy python3-skimage \
-  time jp2a chafa caca-utils parallel
+  time jp2a chafa caca-utils parallel chromium

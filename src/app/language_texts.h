@@ -1,4 +1,4 @@
-// LanguageTexts: the numbered interface texts (1..374). Until a language file is loaded the
+// LanguageTexts: the numbered interface texts (1..375). Until a language file is loaded the
 // table holds the program's own English texts.
 #pragma once
 
@@ -9,11 +9,11 @@ namespace rw {
 
 class LanguageTexts {
  public:
-  static constexpr int kCount = 374;
+  static constexpr int kCount = 375;
 
   LanguageTexts();  // built-in English
 
-  // Entry n; empty for numbers outside 1..374 or texts the language does not give.
+  // Entry n; empty for numbers outside 1..375 or texts the language does not give.
   const std::string& operator[](int n) const;
   void set(int n, std::string text);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/presets.h"
 #include "app/project_file.h"
 #include "cli/output_files.h"
 
@@ -107,8 +108,10 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
       s = needs(o.output);
     } else if (a == "--placed") {
       s = needs(o.placed);
-    } else if (a == "--project") {
-      s = needs(o.project);
+    } else if (a == "--project" || a == "--preset") {
+      std::optional<std::string> name;
+      s = needs(name);
+      if (name) o.panelFiles.push_back({a == "--preset", *name});
     } else if (a == "--save-project") {
       s = needs(o.saveProject);
     } else if (a == "--pdf") {
@@ -144,12 +147,16 @@ Result<CommonOptions> parseCommonOptions(const std::vector<std::string>& args,
 Status prepareWorkspace(Workspace& ws, const CommonOptions& options) {
   ws.resolveFolders();
   ws.KeepPreview = false;
-  if (options.project) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(*options.project, ec)) {
-      return Status::error("Cannot read the project '" + *options.project + "'.");
+  for (const CommonOptions::PanelFile& file : options.panelFiles) {
+    if (file.preset) {
+      if (Status s = ApplyPreset(ws, file.name); !s) return s;
+      continue;
     }
-    if (Status s = ReadProject(ws, *options.project); !s) return s;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file.name, ec)) {
+      return Status::error("Cannot read the project '" + file.name + "'.");
+    }
+    if (Status s = ReadProject(ws, file.name); !s) return s;
   }
   for (const auto& [name, value] : options.sets) {
     std::string warning;

@@ -19,7 +19,12 @@ struct CommonOptions {
   std::optional<std::uint64_t> seed;
   std::optional<std::string> output;  // -o
   std::optional<std::string> placed;  // --placed
-  std::optional<std::string> project;      // --project: applied before every --set
+  // --project FILE and --preset NAME, applied in the order given, before every --set.
+  struct PanelFile {
+    bool preset = false;
+    std::string name;
+  };
+  std::vector<PanelFile> panelFiles;
   std::optional<std::string> saveProject;  // --save-project: the panel after the options
   // Vector exports of the placed characters, cut into DivBar x DivBar files when DivBar > 1.
   std::optional<std::string> pdf;  // --pdf

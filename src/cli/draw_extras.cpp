@@ -43,8 +43,9 @@ class DrawExtras : public CommandExtras {
     if (!edges_ && !strokes_) {
       return Status::error("Nothing drawn: give --strokes FILE or --edges.");
     }
-    // The window sets the pen from the grid size when it starts; a project keeps its own.
-    if (!options.project && !setsControl(options, "PenThickBar")) {
+    // The window sets the pen from the grid size when it starts; a project or preset keeps
+    // its own.
+    if (options.panelFiles.empty() && !setsControl(options, "PenThickBar")) {
       ws.panel.setValue("PenThickBar", std::max(1, ws.panel.value("FontSizeBar5") / 4));
     }
     if (!ensureDrawCanvas(ws, text)) return Status::error("Open a picture first.");

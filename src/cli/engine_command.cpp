@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/presets.h"
 #include "cli/output_files.h"
 #include "cli/selftest_command.h"
 #include "cli/terminal_progress.h"
 #include "platform/file_io.h"
 #include "platform/font.h"
+#include "platform/system_folders.h"
 
 namespace rw {
 
@@ -24,6 +26,9 @@ constexpr const char* kCommonOptions =
     "  -o FILE            write the result picture (.png, .jpg, .bmp, .tif, .tiff) at 300 dpi\n"
     "  --placed FILE      write every placed character as CSV\n"
     "  --project FILE     apply a project file (.mpr) before any --set\n"
+    "  --preset NAME      apply a shipped preset (a project that shows an engine at its\n"
+    "                     best) before any --set; with --project, in the order given:\n"
+    "%PRESETS%"
     "  --save-project FILE  write the panel, as the options leave it, as a project file\n"
     "  --pdf FILE         write the placed characters as vector text in PDF;\n"
     "                     --set DivBar=N (2..6) cuts it into N x N poster pieces\n"
@@ -31,8 +36,8 @@ constexpr const char* kCommonOptions =
     "  --emf FILE         the same as a Windows enhanced metafile (.emf), N x N tiles\n"
     "                     with --set DivBar=N\n"
     "  --svg FILE         the same as SVG, tiled like --emf\n"
-    "                     The text is drawn in the art font (of --project); pages have\n"
-    "                     no background unless --set CBbackground=0\n";
+    "                     The text is drawn in the art font (of --project or --preset);\n"
+    "                     pages have no background unless --set CBbackground=0\n";
 
 constexpr const char* kTextResultOptions =
     "  --txt FILE         write the plain-text result\n"
@@ -68,7 +73,10 @@ std::string usageText() {
     usage += name + indented(def.summary, 13);
   }
   usage += kSelfTestUsage;
-  usage += std::string("\n") + kCommonOptions;
+  std::string common = kCommonOptions;
+  common.replace(common.find("%PRESETS%"), 9,
+                 std::string(21, ' ') + presetList(shippedDataFolder()) + "\n");
+  usage += "\n" + common;
   for (const EngineDef& def : engineTable()) {
     if (def.start == nullptr) continue;
     const std::string own = commandExtrasFor(def.id)->usage();

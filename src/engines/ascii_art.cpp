@@ -300,9 +300,7 @@ void RenderAsciiCharacters(Bitmap32& result, const Bitmap32& source, const Ascii
   const AsciiSettings& s = in.settings;
   const int cw = std::max(1, text.textWidth(in.font, U"M"));
   const int ch = std::max(1, text.textHeight(in.font));
-  const int columns = Round(static_cast<double>(in.resultWidth) / cw);
-  int rows = Round(static_cast<double>(in.resultHeight) / ch);
-  if (s.Compensate) rows = Round(rows * 0.77);
+  const auto [columns, rows] = asciiGrid(s, {cw, ch}, in.resultWidth, in.resultHeight);
   lines.columns = columns;
   lines.rows = rows;
 
@@ -336,9 +334,7 @@ void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInpu
   const AsciiSettings& s = in.settings;
   // The grid is laid on the glyph cell that is drawn, whatever the font: a grid of "M" cells
   // drawn as 8 x 16 blocks would stretch the picture.
-  const int columns = Round(static_cast<double>(in.resultWidth) / kBlockCell.width);
-  int rows = Round(static_cast<double>(in.resultHeight) / kBlockCell.height);
-  if (s.Compensate) rows = Round(rows * 0.75);
+  const auto [columns, rows] = asciiGrid(s, kBlockCell, in.resultWidth, in.resultHeight);
   lines.columns = columns;
   lines.rows = rows;
   if (in.drawPicture) {
@@ -424,6 +420,13 @@ FontSpec asciiFont(const AsciiSettings& settings, const FontSpec& artFont) {
 
 }  // namespace
 
+AsciiGrid asciiGrid(const AsciiSettings& settings, AsciiCell cell, int width, int height) {
+  AsciiGrid grid{Round(static_cast<double>(width) / cell.width),
+                 Round(static_cast<double>(height) / cell.height)};
+  if (settings.Compensate) grid.rows = Round(grid.rows * (settings.Blocks ? 0.75 : 0.77));
+  return grid;
+}
+
 AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
                        TextRenderer& text) {
   if (settings.Blocks) return kBlockCell;
@@ -433,9 +436,19 @@ AsciiCell asciiCellFor(const AsciiSettings& settings, const FontSpec& artFont,
 
 namespace {
 
-void addHtmlPad(AsciiLines& lines, int flag, const Workspace& ws, int tableColumns) {
+// How tall, over how wide, the part of the picture is that one cell of the rows stands for:
+// the cell itself, unless rounding or CBCompensate changed the number of rows or columns.
+double pictureCellAspect(AsciiGrid grid, AsciiCell cell, int width, int height) {
+  if (grid.columns <= 0 || grid.rows <= 0 || width <= 0 || height <= 0) {
+    return static_cast<double>(cell.height) / cell.width;
+  }
+  return (static_cast<double>(height) / grid.rows) / (static_cast<double>(width) / grid.columns);
+}
+
+void addHtmlPad(AsciiLines& lines, int flag, const Workspace& ws, int tableColumns,
+                double cellAspect) {
   std::vector<std::string> pad;
-  PrepareHTMLPad(pad, flag, ws.HtmlTextColor(), ws.BackgroundColor(), tableColumns);
+  PrepareHTMLPad(pad, flag, ws.HtmlTextColor(), ws.BackgroundColor(), tableColumns, cellAspect);
   for (std::string& line : pad) lines.addHtml(std::move(line));
 }
 
@@ -471,7 +484,8 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
 
   AsciiLines lines;
   lines.htmlSink = outputs.htmlRows;
-  addHtmlPad(lines, 1, ws, Round(static_cast<double>(width) / mWidth));
+  addHtmlPad(lines, 1, ws, Round(static_cast<double>(width) / mWidth),
+             pictureCellAspect(asciiGrid(settings, cell, width, height), cell, width, height));
   AsciiInputs in{settings, ws.panel, font, coverage};
   in.charAngle = ws.CharAngle;
   // Only the movie effects set it: every run gives it back to 0 (ReleaseMemory).
@@ -487,7 +501,7 @@ Result<EngineRun> runAscii(Workspace& ws, RunContext& run, TextRenderer& text,
                           run);
   }
   out.completed = run.continueFlag();
-  addHtmlPad(lines, 2, ws, 0);
+  addHtmlPad(lines, 2, ws, 0, 0);
 
   RunFiles files;
   if (outputs.drawPicture) files.picture(ws.ResultBitmap, outputs.tempResultFile);

@@ -111,6 +111,14 @@ struct AsciiCell {
 };
 inline constexpr AsciiCell kBlockCell{8, 16};
 
+// The columns and rows of cells over a result of width x height: fewer rows with
+// CBCompensate.
+struct AsciiGrid {
+  int columns = 0;
+  int rows = 0;
+};
+AsciiGrid asciiGrid(const AsciiSettings& settings, AsciiCell cell, int width, int height);
+
 // Block mode: resizes `result` to the grid of block cells, appends HTML rows only.
 void RenderAsciiBlocks(Bitmap32& result, const Bitmap32& source, const AsciiInputs& in,
                        AsciiLines& lines, RunContext& run);

@@ -113,9 +113,10 @@ Result<EngineRun> StartFindDrawLines(Workspace& ws, RunContext& run, TextRendere
     ws.placed.clear();
     run.setStatus(ws.LanguageText[247]);
     DrawArtLines lines;
-    PrepareHTMLPad(lines.html, 1, ws.HtmlTextColor(), ws.BackgroundColor(), ws.draw.DrawColumns);
+    PrepareHTMLPad(lines.html, 1, ws.HtmlTextColor(), ws.BackgroundColor(), ws.draw.DrawColumns,
+                   static_cast<double>(ws.draw.cellHeight) / ws.draw.cellWidth);
     RenderDrawArt(ws, text, lines);
-    PrepareHTMLPad(lines.html, 2, ws.HtmlTextColor(), ws.BackgroundColor(), 0);
+    PrepareHTMLPad(lines.html, 2, ws.HtmlTextColor(), ws.BackgroundColor(), 0, 0);
 
     const Bitmap32& art = ws.draw.canvas.layer(DrawState::kTextLayer);
     RunFiles files;

@@ -1,14 +1,40 @@
 #include "engines/html_rows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "engines/colors.h"
 
 namespace rw {
 
+namespace {
+
+// Browsers without Fixedsys (every one on Linux and macOS) fall back to these, whose advance
+// is 0.6 em; a <pre> takes the browser's monospace face unless it inherits the list, and
+// hinting would round the advance to whole pixels (7 for 6.4 at 8 pt) unless told to keep
+// the outlines' geometry.
+constexpr const char* kFontFamilies =
+    "Fixedsys,'Courier New','Liberation Mono','DejaVu Sans Mono',monospace";
+constexpr double kFallbackAdvance = 0.6;
+
+std::string preStyle(double cellAspect) {
+  std::string style = "pre{font-family:inherit;text-rendering:geometricPrecision;";
+  if (cellAspect > 0) {
+    // Unitless, so that it scales with the font size wherever the rows set one; to_chars
+    // writes a point whatever the locale.
+    char number[32];
+    const auto end = std::to_chars(number, number + sizeof number, kFallbackAdvance * cellAspect,
+                                   std::chars_format::fixed, 3).ptr;
+    style.append("line-height:").append(number, end).append(";");
+  }
+  return style + "}";
+}
+
+}  // namespace
+
 void PrepareHTMLPad(std::vector<std::string>& html, int flag, WinColor htmlTextColor,
-                    WinColor backgroundColor, int tableColumns) {
+                    WinColor backgroundColor, int tableColumns, double cellAspect) {
   if (flag == 1) {
     html.insert(html.end(), {
         "<html>",
@@ -19,9 +45,11 @@ void PrepareHTMLPad(std::vector<std::string>& html, int flag, WinColor htmlTextC
         "<meta name=\"generator\" content=\"Runeweave Pro: ASCII-art result\" />",
         "<style type=\"text/css\">",
         "c1{color:#000;}",
+        preStyle(cellAspect),
         "</style>",
         "</head>",
-        "<body style=\"font-family:Fixedsys;font-size:8pt;color:#" + ColorToHex(htmlTextColor) +
+        "<body style=\"font-family:" + std::string(kFontFamilies) + ";font-size:8pt;color:#" +
+            ColorToHex(htmlTextColor) +
             ";background-color:#" + ColorToHex(backgroundColor) + "\">",
         "<table width=\"" + std::to_string(tableColumns + 40) + "\">",
         "<span class=\"c1\">",

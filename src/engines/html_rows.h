@@ -15,9 +15,12 @@
 namespace rw {
 
 // flag 1 appends the page head, flag 2 the page tail, anything else nothing. The table is
-// `tableColumns` + 40 characters wide.
+// `tableColumns` + 40 characters wide. `cellAspect` is the height over the width of the
+// picture's part that one character of the rows stands for; the page sets its lines that far
+// apart, in the fallback fonts, so that it has the picture's shape in a browser (0: the
+// browser's own line height).
 void PrepareHTMLPad(std::vector<std::string>& html, int flag, WinColor htmlTextColor,
-                    WinColor backgroundColor, int tableColumns);
+                    WinColor backgroundColor, int tableColumns, double cellAspect);
 
 // HTML-escapes &, < and > (the rows carry characters a browser would read as markup).
 std::string htmlEscaped(std::string_view text);

@@ -35,14 +35,28 @@ std::string selectedFace(const Panel& panel, const char* list,
   return families[static_cast<std::size_t>(index)];
 }
 
+namespace {
+
+// The character cell of the rows: "M" wide, and the micro font's height tall in the ASCII
+// view, else closer together.
+struct TextArtCell {
+  int width;
+  int height;
+};
+TextArtCell textArtCell(TextRenderer& renderer, const FontSpec& micro, bool asciiView) {
+  const int h = std::max(1, renderer.textHeight(micro));
+  return {std::max(1, renderer.textWidth(micro, U"M")),
+          std::max(1, asciiView ? h : Round(h / 1.4))};
+}
+
+}  // namespace
+
 Status RenderTextArt(Bitmap32& result, std::u32string_view text, const FontSpec& macro,
                      const FontSpec& micro, const TextArtStyle& style, TextArtLines& lines,
                      PlacedList& placed, TextRenderer& renderer) {
   FontSpec microFont = micro;
   microFont.color = style.textColor;
-  const int cw = std::max(1, renderer.textWidth(microFont, U"M"));
-  const int h = std::max(1, renderer.textHeight(microFont));
-  const int ch = std::max(1, style.AsciiView ? h : Round(h / 1.4));
+  const auto [cw, ch] = textArtCell(renderer, microFont, style.AsciiView);
 
   // Slanted glyphs reach past their advance; two spaces of room keep the last one whole.
   const std::u32string_view room = style.Italic ? U"  " : U"";
@@ -146,13 +160,14 @@ Result<EngineRun> runTextArt(Workspace& ws, TextRenderer& text, const EngineOutp
   ws.placed.clear();
   TextArtLines lines;
   // The page head's table width is taken from the raster as it stands before the run.
-  const int mWidth = std::max(1, text.textWidth(micro, U"M"));
+  const TextArtCell cell = textArtCell(text, micro, style.AsciiView);
   PrepareHTMLPad(lines.html, 1, ws.HtmlTextColor(), ws.BackgroundColor(),
-                 Round(static_cast<double>(ws.ResultBitmap.width()) / mWidth));
+                 Round(static_cast<double>(ws.ResultBitmap.width()) / cell.width),
+                 static_cast<double>(cell.height) / cell.width);
   const Status rendered =
       RenderTextArt(ws.ResultBitmap, writing, macro, micro, style, lines, ws.placed, text);
   if (!rendered) lines.text.clear();
-  PrepareHTMLPad(lines.html, 2, ws.HtmlTextColor(), ws.BackgroundColor(), 0);
+  PrepareHTMLPad(lines.html, 2, ws.HtmlTextColor(), ws.BackgroundColor(), 0, 0);
   EngineResult& result = ws.result(Engine::TextArt);
   if (!rendered) {
     // A result too large leaves the bare page and no characters, beside the last picture.

@@ -82,6 +82,7 @@ inline constexpr int MovieFilter = 368;
 inline constexpr int SavePictureFiltersFirst = 369;  // 369..372: JPEG, BMP, PNG, TIFF
 inline constexpr int AlreadyExists = 373;
 inline constexpr int Reload = 374;
+inline constexpr int Presets = 375;
 
 // PopupTexts entries.
 inline constexpr int PopupCancelEntry = 0;

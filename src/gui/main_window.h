@@ -170,6 +170,8 @@ class MainWindow : public QMainWindow {
   int currentProject() const;
   bool ReOpenProject(int index);
   bool SaveProjectFile();
+  // Applies a shipped preset as a project; the checked project stays as it was.
+  bool applyPreset(const std::string& name);
 
   // --- Settings -----------------------------------------------------------------------
   SettingsStore& settingsStore() { return settings_; }
@@ -239,6 +241,7 @@ class MainWindow : public QMainWindow {
   void BuildProjectMenu();
   void AddProjectToMenu(const std::string& file);
   Status loadProject(const std::string& file);
+  void showAppliedProject();
   void BuildRecentMenus();
   void PromoteRecentPicture(int index);
   void PromoteRecentText(int index);

@@ -51,6 +51,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/presets.h"
 #include "app/project_file.h"
 #include "app/version.h"
 #include "engines/ascii_art.h"
@@ -155,6 +156,12 @@ void MainWindow::buildMenus() {
   QMenu* openProject = submenu(projects, "Openproject1", 131);
   projectItems_ = new NumberedMenu(openProject);
   connect(projectItems_, &NumberedMenu::chosen, this, &MainWindow::ReOpenProject);
+  QMenu* presets = submenu(projects, "Presets1", txt::Presets);
+  for (const std::string& name : presetNames(ws_.folders.ShippedDataFolder)) {
+    QAction* a = presets->addAction(qs(name));
+    a->setObjectName(qs("Preset_" + name));
+    connect(a, &QAction::triggered, this, [this, name] { applyPreset(name); });
+  }
   item(projects, "Saveproject1", 138, &MainWindow::SaveProjectFile);
 
   QMenu* reel = menu("Reelweaver1", 143);

@@ -1,9 +1,11 @@
 // The Projects menu: the project files of the projects folder as numbered radio items,
-// opening one into the panel, and saving the panel under a name the user types.
+// opening one into the panel, saving the panel under a name the user types, and the
+// shipped presets.
 #include <QLabel>
 
 #include <algorithm>
 
+#include "app/presets.h"
 #include "app/project_file.h"
 #include "gui/gui_texts.h"
 #include "gui/main_window.h"
@@ -47,11 +49,23 @@ bool MainWindow::ReOpenProject(int index) {
 
 Status MainWindow::loadProject(const std::string& file) {
   const Status s = ReadProject(ws_, ws_.folders.ProjectsFolder + "/" + file);
+  showAppliedProject();
+  return s;
+}
+
+void MainWindow::showAppliedProject() {
   // The widgets follow the panel as it changes; a last pass catches anything whose change
   // arrived while the panel was being filled. The art font is ours to show.
   view_->syncAll();
   updateFontLabel(8);
-  return s;
+}
+
+bool MainWindow::applyPreset(const std::string& name) {
+  if (engineBusy()) return false;
+  const Status s = ApplyPreset(ws_, name);
+  showAppliedProject();
+  if (!s) showError(qs(s.message()));
+  return s.isOk();
 }
 
 bool MainWindow::SaveProjectFile() {

@@ -119,8 +119,8 @@ TEST(LanguageSectionTest, NumbersBelongToOneSection) {
   EXPECT_EQ(languageSectionOf(270), "temporary");
   EXPECT_EQ(languageSectionOf(350), "temporary");
   EXPECT_EQ(languageSectionOf(0), "");
-  EXPECT_EQ(languageSectionOf(374), "temporary");
-  EXPECT_EQ(languageSectionOf(375), "");
+  EXPECT_EQ(languageSectionOf(375), "temporary");
+  EXPECT_EQ(languageSectionOf(376), "");
   EXPECT_EQ(numberedCaption(12, "Default"), "12.  Default");
 }
 

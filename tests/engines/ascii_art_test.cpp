@@ -950,11 +950,11 @@ TEST_F(AsciiRun, FramesTheRowsWithHeadAndTailAndSizesTheTable) {
   EXPECT_EQ(result->picture.height(), 115);
 
   ASSERT_EQ(ascii().textLines.size(), static_cast<std::size_t>(rows));
-  ASSERT_EQ(ascii().htmlLines.size(), static_cast<std::size_t>(13 + rows + 5));
+  ASSERT_EQ(ascii().htmlLines.size(), static_cast<std::size_t>(14 + rows + 5));
   EXPECT_EQ(ascii().htmlLines[0], "<html>");
   EXPECT_EQ(ascii().htmlLines[2], "<meta charset=\"utf-8\" />");
-  EXPECT_EQ(ascii().htmlLines[10], "<table width=\"" + std::to_string(columns + 40) + "\">");
-  EXPECT_EQ(ascii().htmlLines[12], "<pre>");
+  EXPECT_EQ(ascii().htmlLines[11], "<table width=\"" + std::to_string(columns + 40) + "\">");
+  EXPECT_EQ(ascii().htmlLines[13], "<pre>");
   EXPECT_EQ(ascii().htmlLines.back(), "</html>");
   EXPECT_EQ(ascii().placed.PlacedCount(),
             static_cast<std::size_t>(columns * rows));  // nothing here is light enough to cut
@@ -989,7 +989,7 @@ TEST_F(AsciiRun, CompensationKeepsTheReadoutButDropsRows) {
   ASSERT_TRUE(result) << result.message();
   EXPECT_EQ(result->sizeReadout, "Mosaic size: 5 x 10");
   EXPECT_EQ(result->picture.height(), 8 * 16);
-  EXPECT_EQ(ascii().htmlLines.size(), 13u + 2u + 8u + 2u + 5u);
+  EXPECT_EQ(ascii().htmlLines.size(), 14u + 2u + 8u + 2u + 5u);
 }
 
 // Block art is laid on its own 8 x 16 cells, so it keeps the picture's size and proportions
@@ -1035,8 +1035,8 @@ TEST_F(AsciiRun, BlockModeWithNoteBoxWritesAnEmptyTextFile) {
   EXPECT_GT(fs::file_size(htmlResultPath(ws)), 0u);
   // The HTML of block mode closes its own block before the page tail.
   const auto& html = ascii().htmlLines;
-  ASSERT_GE(html.size(), 13u + 4u + 5u);
-  EXPECT_EQ(html[13], "<div class=\"nfo\"><font size=\"4\">");
+  ASSERT_GE(html.size(), 14u + 4u + 5u);
+  EXPECT_EQ(html[14], "<div class=\"nfo\"><font size=\"4\">");
   EXPECT_EQ(html[html.size() - 7], "</font>");
   EXPECT_EQ(html[html.size() - 6], "</div>");
   EXPECT_EQ(html[html.size() - 5], "</pre>");
@@ -1051,7 +1051,7 @@ TEST_F(AsciiRun, NarrowPictureGivesEmptyLinesInTheTextFile) {
   auto result = start(outputs);
   ASSERT_TRUE(result) << result.message();
   EXPECT_EQ(ascii().textLines, std::vector<std::string>(4, ""));
-  EXPECT_EQ(ascii().htmlLines[10], "<table width=\"40\">");
+  EXPECT_EQ(ascii().htmlLines[11], "<table width=\"40\">");
   EXPECT_EQ(fs::file_size(textResultPath(ws)), 8u);  // four CR LF
 }
 
@@ -1063,7 +1063,7 @@ TEST_F(AsciiRun, CancelledBlockRunKeepsThePageTailButNotTheBlockEnd) {
   ASSERT_TRUE(result) << result.message();
   EXPECT_FALSE(result->completed);
   const auto& html = ascii().htmlLines;
-  ASSERT_EQ(html.size(), 13u + 2u + 2u + 5u);
+  ASSERT_EQ(html.size(), 14u + 2u + 2u + 5u);
   EXPECT_EQ(std::count(html.begin(), html.end(), "</div>"), 0);
   EXPECT_EQ(html[html.size() - 5], "</pre>");
   EXPECT_EQ(html.back(), "</html>");

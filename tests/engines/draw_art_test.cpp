@@ -13,6 +13,7 @@
 #include "engines/engine.h"
 #include "engines/texture_pass.h"
 #include "platform/image_io.h"
+#include "platform/numbers.h"
 #include "sources/textures.h"
 #include "support/ink_box.h"
 #include "support/pixels.h"

@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using test::kWhite;
-constexpr std::size_t kHeadLines = 13;
+constexpr std::size_t kHeadLines = 14;
 constexpr std::size_t kTailLines = 5;
 
 // Which pixels of a glyph drawn at (0, 0) are inked, on a mask of the given width.

@@ -1,6 +1,7 @@
 // The Projects menu: the default project at start-up, every project listed, saving with the
 // overwrite question and the refusal of names outside the projects folder, opening a project
-// back into the panel, and a project written here giving the command line the same picture.
+// back into the panel, the shipped presets, and a project written here giving the command
+// line the same picture.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -158,6 +159,25 @@ class ProjectsTest : public QObject {
     QVERIFY(!QFileInfo::exists(projectsFolder(w) + "/../x.mpr"));
     QVERIFY(!QFileInfo::exists(projectsFolder(w) + "/.mpr"));
     QCOMPARE(test::menuCaptions(w->projectMenu()), before);
+  }
+
+  // The shipped presets, under their own submenu, set the panel as a project does but are
+  // not projects of the user: the checked project and the project list stay.
+  void presetsSetThePanelAndLeaveTheProjects() {
+    test::TestWindow w;
+    auto* presets = w->findChild<QMenu*>("Presets1");
+    QVERIFY(presets != nullptr);
+    QCOMPARE(presets->title(), QString("Presets"));
+    QCOMPARE(test::menuCaptions(presets), (QStringList{"fine-ascii", "fine-mosaic", "line-art",
+                                                       "poster-words", "spiral"}));
+    const QStringList projects = test::menuCaptions(w->projectMenu());
+    const int checked = w->currentProject();
+    presets->actions().at(0)->trigger();
+    QCOMPARE(w->workspace().panel.value("SizeBar2"), 25);
+    QCOMPARE(qobject_cast<QSlider*>(w->panelView().widget("SizeBar2"))->value(), 25);
+    QCOMPARE(w->currentProject(), checked);
+    QCOMPARE(test::menuCaptions(w->projectMenu()), projects);
+    QVERIFY(w.errors.isEmpty());
   }
 
   void codecChoiceIsRecordedInTheDefaultProject() {

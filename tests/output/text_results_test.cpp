@@ -16,9 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> pad(int flag, WinColor text, WinColor background, int columns) {
+std::vector<std::string> pad(int flag, WinColor text, WinColor background, int columns,
+                             double cellAspect = 0) {
   std::vector<std::string> html;
-  PrepareHTMLPad(html, flag, text, background, columns);
+  PrepareHTMLPad(html, flag, text, background, columns, cellAspect);
   return html;
 }
 
@@ -33,9 +34,11 @@ TEST(PrepareHTMLPad, HeadIsTheFixedLinesWithCharsetColoursAndTableWidth) {
       "<meta name=\"generator\" content=\"Runeweave Pro: ASCII-art result\" />",
       "<style type=\"text/css\">",
       "c1{color:#000;}",
+      "pre{font-family:inherit;text-rendering:geometricPrecision;}",
       "</style>",
       "</head>",
-      "<body style=\"font-family:Fixedsys;font-size:8pt;color:#000000;background-color:#FFFFFF\">",
+      "<body style=\"font-family:Fixedsys,'Courier New','Liberation Mono','DejaVu Sans "
+      "Mono',monospace;font-size:8pt;color:#000000;background-color:#FFFFFF\">",
       "<table width=\"65\">",
       "<span class=\"c1\">",
       "<pre>",
@@ -43,24 +46,42 @@ TEST(PrepareHTMLPad, HeadIsTheFixedLinesWithCharsetColoursAndTableWidth) {
   EXPECT_EQ(pad(1, 0x000000, 0xFFFFFF, 25), expected);
 }
 
+// Rows stand the cell's height over its width times the fallback fonts' advance (0.6 em)
+// apart.
+TEST(PrepareHTMLPad, LineHeightGivesTheCellItsShape) {
+  struct Case {
+    double cellAspect;
+    const char* style;
+  };
+  const Case cases[] = {
+      {24.0 / 18.0, "line-height:0.800;}"},
+      {2.0, "line-height:1.200;}"},
+      {2.0 / 0.77, "line-height:1.558;}"},
+      {0.0, "geometricPrecision;}"},
+  };
+  for (const Case& c : cases) {
+    const std::string style = pad(1, 0, 0xFFFFFF, 10, c.cellAspect)[7];
+    EXPECT_TRUE(style.starts_with("pre{") && style.ends_with(c.style)) << style;
+  }
+}
+
 TEST(PrepareHTMLPad, ColoursAreRedGreenBlueWithLeadingZeros) {
   // Windows colours keep red in the low byte: red 10, green 11, blue 12.
   const auto html = pad(1, 0x000C0B0A, 0x00332211, 0);
-  ASSERT_EQ(html.size(), 13u);
-  EXPECT_EQ(
-      html[9],
-      "<body style=\"font-family:Fixedsys;font-size:8pt;color:#0A0B0C;background-color:#112233\">");
-  EXPECT_EQ(html[10], "<table width=\"40\">");
+  ASSERT_EQ(html.size(), 14u);
+  EXPECT_TRUE(html[10].ends_with(";font-size:8pt;color:#0A0B0C;background-color:#112233\">"))
+      << html[10];
+  EXPECT_EQ(html[11], "<table width=\"40\">");
 }
 
 TEST(PrepareHTMLPad, TailFollowsWhatIsThereAndOtherFlagsDoNothing) {
   std::vector<std::string> html = {"row 1", "row 2"};
-  PrepareHTMLPad(html, 2, 0, 0xFFFFFF, 10);
+  PrepareHTMLPad(html, 2, 0, 0xFFFFFF, 10, 0);
   EXPECT_EQ(html, (std::vector<std::string>{"row 1", "row 2", "</pre>", "</span>", "</table>",
                                             "</body>", "</html>"}));
   for (int flag : {0, 3, -1, 12}) {
     std::vector<std::string> untouched = {"keep"};
-    PrepareHTMLPad(untouched, flag, 0, 0xFFFFFF, 10);
+    PrepareHTMLPad(untouched, flag, 0, 0xFFFFFF, 10, 0);
     EXPECT_EQ(untouched, std::vector<std::string>{"keep"}) << flag;
   }
 }
