@@ -637,11 +637,16 @@ void forRowChunks(int rows, int threads, const std::function<void(int, int)>& fn
 // The weights of both axes, made once and shared by every row maker of one resampling.
 struct ResampleWeights {
   bool horizontal = false, vertical = false;  // whether the axis changes size
+  // The float horizontal pass costs most: it runs on whichever side has fewer rows, after the
+  // vertical pass when the height shrinks (ASCII art reads a photo of thousands of rows as a
+  // grid of a hundred), before it otherwise.
+  bool verticalFirst = false;
   AxisWeights hw, vw;
   int maxTaps = 0;
 
   ResampleWeights(int w, int h, int newWidth, int newHeight)
-      : horizontal(w > 0 && h > 0 && newWidth != w), vertical(w > 0 && h > 0 && newHeight != h) {
+      : horizontal(w > 0 && h > 0 && newWidth != w), vertical(w > 0 && h > 0 && newHeight != h),
+        verticalFirst(horizontal && vertical && newHeight < h) {
     if (horizontal) hw = computeWeights(w, newWidth);
     if (vertical) {
       vw = computeWeights(h, newHeight);
@@ -659,13 +664,16 @@ struct RowMaker {
   std::vector<Color32> ring;
   std::vector<int> tags;                // the source row each ring slot holds, -1 for none
   std::vector<const Color32*> taps;     // one more than the tallest kernel
+  std::vector<Color32> across;          // a vertically resampled row at the source's width
   SpreadRow spread;
 
   RowMaker(const Bitmap32& src, std::shared_ptr<const ResampleWeights> w, int newWidth)
       : source(src), weights(std::move(w)), width(newWidth) {
     if (weights->vertical) {
       taps.resize(static_cast<std::size_t>(weights->maxTaps) + 1);
-      if (weights->horizontal) {
+      if (weights->verticalFirst) {
+        across.resize(static_cast<std::size_t>(source.width()));
+      } else if (weights->horizontal) {
         ringRows = std::min(source.height(), weights->maxTaps + 2);
         ring.resize(static_cast<std::size_t>(ringRows) * width);
         tags.assign(static_cast<std::size_t>(ringRows), -1);
@@ -695,6 +703,13 @@ struct RowMaker {
       } else {
         std::copy(source.row(y), source.row(y) + width, out);
       }
+    } else if (rw.verticalFirst) {
+      const int n = rw.vw.count[y];
+      for (int k = 0; k < n; ++k) taps[k] = source.row(rw.vw.start[y] + k);
+      taps[n] = taps[n - 1];
+      verticalRow(taps.data(), rw.vw.weights.data() + rw.vw.offset[y], n, rw.vw.precision,
+                  across.data(), source.width());
+      horizontalRow(across.data(), out, width, rw.hw, spread);
     } else {
       const int n = rw.vw.count[y];
       for (int k = 0; k < n; ++k) taps[k] = sourceRow(rw.vw.start[y] + k);
@@ -751,7 +766,7 @@ bool resampleLanczos(const Bitmap32& raster, Bitmap32& destination, int newWidth
     // a small ring, instead of a whole newWidth x height intermediate raster: fresh memory is
     // expensive to touch, and the ring stays in cache. When the kernel is so tall that the
     // rings would outgrow the full intermediate, use that instead.
-    const bool ringsFit = !weights->horizontal || !weights->vertical ||
+    const bool ringsFit = !weights->horizontal || !weights->vertical || weights->verticalFirst ||
                           std::int64_t{std::min(h, weights->maxTaps + 2)} * threads < h;
     if (ringsFit) {
       forRowChunks(newHeight, threads, [&](int y0, int y1) {

@@ -58,25 +58,34 @@ Color32 combine(const std::vector<Tap>& taps, const std::vector<Color32>& sample
   return out;
 }
 
-Bitmap32 referenceResample(const Bitmap32& src, int newWidth, int newHeight) {
-  Bitmap32 mid = src;
-  if (newWidth != src.width()) {
-    const auto taps = referenceTaps(src.width(), newWidth);
-    mid = Bitmap32(newWidth, src.height());
-    for (int y = 0; y < src.height(); ++y) {
-      std::vector<Color32> row(src.row(y), src.row(y) + src.width());
-      for (int x = 0; x < newWidth; ++x) mid.setPixel(x, y, combine(taps[x], row));
-    }
+Bitmap32 referenceWidth(const Bitmap32& src, int newWidth) {
+  if (newWidth == src.width()) return src;
+  const auto taps = referenceTaps(src.width(), newWidth);
+  Bitmap32 out(newWidth, src.height());
+  for (int y = 0; y < src.height(); ++y) {
+    std::vector<Color32> row(src.row(y), src.row(y) + src.width());
+    for (int x = 0; x < newWidth; ++x) out.setPixel(x, y, combine(taps[x], row));
   }
-  if (newHeight == src.height()) return mid;
+  return out;
+}
+
+Bitmap32 referenceHeight(const Bitmap32& src, int newHeight) {
+  if (newHeight == src.height()) return src;
   const auto taps = referenceTaps(src.height(), newHeight);
-  Bitmap32 out(newWidth, newHeight);
-  for (int x = 0; x < newWidth; ++x) {
+  Bitmap32 out(src.width(), newHeight);
+  for (int x = 0; x < src.width(); ++x) {
     std::vector<Color32> column(src.height());
-    for (int y = 0; y < src.height(); ++y) column[y] = mid.pixel(x, y);
+    for (int y = 0; y < src.height(); ++y) column[y] = src.pixel(x, y);
     for (int y = 0; y < newHeight; ++y) out.setPixel(x, y, combine(taps[y], column));
   }
   return out;
+}
+
+// Each pass rounds to whole values, so the order counts: the smaller side first, as the
+// resampler takes it (the height first when it shrinks).
+Bitmap32 referenceResample(const Bitmap32& src, int newWidth, int newHeight) {
+  if (newHeight < src.height()) return referenceWidth(referenceHeight(src, newHeight), newWidth);
+  return referenceHeight(referenceWidth(src, newWidth), newHeight);
 }
 
 Bitmap32 randomRaster(int w, int h, unsigned seed) {
