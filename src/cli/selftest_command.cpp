@@ -18,7 +18,7 @@ const char* const kSelfTestUsage =
     "  selftest     soak test: each engine runs many times with random settings; the\n"
     "               log, a project and the picture of every run go to --out DIR\n"
     "               (default runeweave-selftest); exits 1 when any run failed\n"
-    "               --engine NAME[,NAME...]  mosaic, ascii, word, crazy, draw, textart\n"
+    "               --engine NAME[,NAME...]  mosaic, ascii, word, crazy, draw, textart, movie\n"
     "                                        (default: all of them)\n"
     "               --runs N (default 100), --seed S (run i uses S + i), --picture, --text\n";
 
@@ -47,7 +47,7 @@ Status addEngines(SelfTestCommand& command, const std::string& list) {
     const EngineDef* def = engineForCommand(name);
     if (def == nullptr || !hasTester(def->id)) {
       return Status::error("No self-test for '" + name +
-                           "': give mosaic, ascii, word, crazy, draw or textart.");
+                           "': give mosaic, ascii, word, crazy, draw, textart or movie.");
     }
     command.engines.push_back(def);
     start = end + 1;

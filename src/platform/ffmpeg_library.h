@@ -25,7 +25,8 @@ extern "C" {
   X(avutil, av_channel_layout_copy) X(avutil, av_channel_layout_default)                     \
   X(avutil, av_channel_layout_uninit) X(avutil, av_dict_free) X(avutil, av_dict_set)         \
   X(avutil, av_frame_alloc) X(avutil, av_frame_free) X(avutil, av_frame_get_buffer)          \
-  X(avutil, av_frame_make_writable) X(avutil, av_frame_unref) X(avutil, av_log_set_level)    \
+  X(avutil, av_frame_make_writable) X(avutil, av_frame_unref) X(avutil, av_get_pix_fmt)      \
+  X(avutil, av_log_set_level)                                                                \
   X(avutil, av_opt_set) X(avutil, av_rescale) X(avutil, av_rescale_q) X(avutil, av_strerror) \
   X(avcodec, av_packet_alloc) X(avcodec, av_packet_free) X(avcodec, av_packet_rescale_ts)    \
   X(avcodec, av_packet_unref) X(avcodec, avcodec_alloc_context3)                             \

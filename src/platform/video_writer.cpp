@@ -17,13 +17,14 @@ struct CodecChoice {
   const char* handler;
   const char* encoder;
   AVPixelFormat pixels;
+  bool anySize = false;  // frames of odd sides too
 };
 
 // Lossless codecs keep RGB; the others take the 4:2:0 colour that players expect.
 constexpr std::array kCodecChoices = {
     CodecChoice{"MJPG", "mjpeg", AV_PIX_FMT_YUVJ420P},
     CodecChoice{"FMP4", "mpeg4", AV_PIX_FMT_YUV420P},
-    CodecChoice{"FFV1", "ffv1", AV_PIX_FMT_BGR0},
+    CodecChoice{"FFV1", "ffv1", AV_PIX_FMT_BGR0, true},
     CodecChoice{"HFYU", "huffyuv", AV_PIX_FMT_RGB24},
     CodecChoice{"DIB ", "rawvideo", AV_PIX_FMT_BGR24},
     CodecChoice{"H264", "libx264", AV_PIX_FMT_YUV420P},
@@ -100,8 +101,14 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::create(const VideoWriterSettin
   const CodecChoice* choice = choiceFor(encoder);
   const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
   if (choice == nullptr || codec == nullptr) return failure("this FFmpeg has no encoder " + encoder);
-  if (s.width <= 0 || s.height <= 0 || s.width % 2 != 0 || s.height % 2 != 0) {
+  if (s.width <= 0 || s.height <= 0 ||
+      (!choice->anySize && (s.width % 2 != 0 || s.height % 2 != 0))) {
     return failure("the frame size must be even and not empty");
+  }
+  AVPixelFormat pixels = choice->pixels;
+  if (!s.pixelFormat.empty()) {
+    pixels = av_get_pix_fmt(s.pixelFormat.c_str());
+    if (pixels == AV_PIX_FMT_NONE) return failure("no pixel format " + s.pixelFormat);
   }
   if (s.frameRate <= 0) return failure("the frame rate must be positive");
 
@@ -120,7 +127,7 @@ Result<std::unique_ptr<VideoWriter>> VideoWriter::create(const VideoWriterSettin
   d.codec->height = s.height;
   d.codec->time_base = AVRational{1, s.frameRate};
   d.codec->framerate = AVRational{s.frameRate, 1};
-  d.codec->pix_fmt = choice->pixels;
+  d.codec->pix_fmt = pixels;
   d.codec->thread_count = 0;
   if (encoder == "libx264") {
     av_opt_set(d.codec->priv_data, "preset", "superfast", 0);

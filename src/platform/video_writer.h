@@ -36,9 +36,12 @@ struct VideoWriterSettings {
   std::string path;
   MovieContainer container = MovieContainer::Avi;
   std::string encoder;  // FFmpeg's encoder name; MP4 files always take H.264
-  int width = 0;        // even
-  int height = 0;       // even
+  int width = 0;        // even, but for FFV1, which takes any size
+  int height = 0;       // even, but for FFV1
   int frameRate = 24;
+  // FFmpeg's name of the pixel format to encode (FFV1: yuv420p, yuv422p, yuv444p, gray,
+  // yuv420p10le ...); empty: the codec's usual one. Test clips of every kind are made this way.
+  std::string pixelFormat;
   std::optional<AudioCarry> audio;
 };
 

@@ -59,6 +59,8 @@ void runOnce(Workspace& ws, RunContext& run, TextRenderer& text, const Tester& t
   if (tester.prepare != nullptr) tester.prepare(ws, text);
 
   const EngineDef* def = findEngine(tester.engine);
+  // The movie row is bound by the program at its start; a program that did not cannot run it.
+  if (def == nullptr || def->start == nullptr) throw std::runtime_error("This engine cannot run here.");
   const int engineRuns = tester.engineRuns != nullptr ? tester.engineRuns(ws) : 1;
   for (int k = 0; k < engineRuns; ++k) {
     Result<EngineRun> made = def->start(ws, run, text, EngineOutputs{});
@@ -66,6 +68,7 @@ void runOnce(Workspace& ws, RunContext& run, TextRenderer& text, const Tester& t
     // A run the engine refused made no picture: that is a failure of the run, not a result.
     if (made->declined) throw std::runtime_error(*made->declined);
   }
+  if (tester.check != nullptr) check(tester.check(ws));
   const MemoryStatus memory = ReadMemoryStatus();
   report.peakMB = std::max(report.peakMB, memory.UsedMB);
   const Bitmap32& picture = ws.result(tester.engine).picture;

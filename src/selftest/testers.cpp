@@ -11,6 +11,7 @@
 #include "engines/font_names.h"
 #include "platform/numbers.h"
 #include "platform/utf.h"
+#include "selftest/movie_tester.h"
 #include "selftest/self_test.h"
 #include "sources/density_mask.h"
 
@@ -303,12 +304,13 @@ std::vector<std::string> describeTextArt(const Workspace& ws, int run) {
 }
 
 constexpr std::array kTesters = {
-    Tester{Engine::TextMosaic, "Mosaic", &randomizeMosaic, &describeMosaic, nullptr, nullptr},
-    Tester{Engine::Ascii, "ASCII", &randomizeAscii, &describeAscii, nullptr, nullptr},
-    Tester{Engine::Word, "Word", &randomizeWord, &describeWord, nullptr, nullptr},
-    Tester{Engine::Crazy, "Crazy", &randomizeCrazy, &describeCrazy, nullptr, &crazyEngineRuns},
-    Tester{Engine::Draw, "Draw", &randomizeDraw, &describeDraw, &drawByHand, nullptr},
-    Tester{Engine::TextArt, "Text", &randomizeTextArt, &describeTextArt, nullptr, nullptr},
+    Tester{Engine::TextMosaic, "Mosaic", &randomizeMosaic, &describeMosaic, nullptr, nullptr, nullptr},
+    Tester{Engine::Ascii, "ASCII", &randomizeAscii, &describeAscii, nullptr, nullptr, nullptr},
+    Tester{Engine::Word, "Word", &randomizeWord, &describeWord, nullptr, nullptr, nullptr},
+    Tester{Engine::Crazy, "Crazy", &randomizeCrazy, &describeCrazy, nullptr, &crazyEngineRuns, nullptr},
+    Tester{Engine::Draw, "Draw", &randomizeDraw, &describeDraw, &drawByHand, nullptr, nullptr},
+    Tester{Engine::TextArt, "Text", &randomizeTextArt, &describeTextArt, nullptr, nullptr, nullptr},
+    Tester{Engine::Movie, "Movie", &randomizeMovie, &describeMovie, nullptr, nullptr, &checkMovie},
 };
 
 }  // namespace

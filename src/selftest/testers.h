@@ -1,4 +1,4 @@
-// The six testers of the self-test: what each sets at random, the lines it logs and how it
+// The testers of the self-test: what each sets at random, the lines it logs and how it
 // runs its engine. The runner (self_test.cpp) does the rest of every run alike.
 #pragma once
 
@@ -22,6 +22,8 @@ struct Tester {
   void (*prepare)(Workspace& ws, TextRenderer& text);
   // How many times in a row the engine runs. Null: once.
   int (*engineRuns)(Workspace& ws);
+  // After the engine: what the tester checks of the result beyond its success. May be null.
+  Status (*check)(Workspace& ws);
 };
 
 const Tester* testerFor(Engine engine);

@@ -9,10 +9,11 @@ check "the usage lists the command" grep -qE '^  selftest +soak test' "$work/hel
 
 "$bin" selftest --runs 2 --seed 5 --out "$work/soak" >"$work/out" 2>"$work/err"
 check "a soak of every engine exits 0" test $? -eq 0
-for engine in mosaic ascii word crazy draw textart; do
+for engine in mosaic ascii word crazy draw textart movie; do
   check "$engine: a summary line" grep -qE "^$engine: 2 runs, 0 errors, [0-9.]+ s, peak [0-9]+ MB$" "$work/out"
 done
-check "a log per tester" test "$(ls "$work/soak"/*dump.txt | wc -l)" -eq 6
+check "a log per tester" test "$(ls "$work/soak"/*dump.txt | wc -l)" -eq 7
+check "the movie runs leave their clips" test "$(ls "$work/soak"/MovieClip_* | wc -l)" -eq 2
 check "the pictures of the runs" test -s "$work/soak/DrawResult_02.jpg"
 check "a project per run" test -s "$work/soak/Projects/Crazy_01.mpr"
 check "the log names the settings" grep -q '^Word art index = 2' "$work/soak/Worddump.txt"
@@ -30,8 +31,8 @@ check "a refused run is logged" grep -q 'ERROR: ' "$work/err3"
 "$bin" selftest --engine draw,ascii --runs 1 --seed 5 --out "$work/two" >"$work/out2" 2>/dev/null
 check "--engine chooses the testers" test "$(wc -l <"$work/out2")" -eq 2
 
-"$bin" selftest --engine movie --out "$work/m" >/dev/null 2>"$work/err"
-check "an engine without a tester is refused" test $? -ne 0 -a "$(wc -l <"$work/err")" -eq 1
+"$bin" selftest --engine nosuch --out "$work/m" >/dev/null 2>"$work/err"
+check "an unknown engine is refused" test $? -ne 0 -a "$(wc -l <"$work/err")" -eq 1
 "$bin" selftest --runs 0 --out "$work/z" >/dev/null 2>"$work/err"
 check "zero runs are refused" test $? -ne 0
 

@@ -24,15 +24,21 @@ class SelfTestGuiTest : public QObject {
     QVERIFY(!w->testButton()->isVisible());
   }
 
-  void aPageWithoutATesterRunsNothing() {
+  // The movie page's tester makes clips of its own, so it needs no source movie.
+  void theMoviePageRunsItsTester() {
     qputenv("RUNEWEAVE_SELFTEST", "1");
     test::TestWindow w;
     w->show();
     QVERIFY(w->testButton()->isVisible());
     w->ChangeTab(6);  // the movie page
-    QVERIFY(!w->StartTester());
+    QSignalSpy finished(w.window.get(), &MainWindow::runFinished);
+    QVERIFY(w->StartTester());
+    QVERIFY(finished.wait(240000));
     QCOMPARE(w->testButton()->text(), QString("Self text"));
-    QVERIFY(w->selfTestLog().empty());
+    const auto& log = w->selfTestLog();
+    QVERIFY(std::find(log.begin(), log.end(), std::string("Movie index = 100")) != log.end());
+    const auto error = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with(">>>>"); });
+    QVERIFY2(error == log.end(), error == log.end() ? "" : error->c_str());
   }
 
   void drawPageRunsItsTesterAHundredTimes() {

@@ -11,6 +11,7 @@
 #include "app/workspace.h"
 #include "engines/draw_art.h"
 #include "engines/text_art.h"
+#include "movie/reelweaver.h"
 #include "platform/file_io.h"
 #include "selftest/testers.h"
 #include "sources/picture_source.h"
@@ -115,14 +116,30 @@ TEST_F(SelfTest, ASeedRepeatsTheRandomSettings) {
   EXPECT_EQ(settings(dump), settings(first));
 }
 
+// Each movie run writes a clip of its own kind into the output folder, renders a range of it
+// and finds exactly that range's frames in the movie it made.
+TEST_F(SelfTest, MovieRunsRenderRangesOfClipsOfEveryKind) {
+  bindMovieEngine();
+  const SelfTestReport report = soak(Engine::Movie, 5);
+  EXPECT_TRUE(report.ran);
+  EXPECT_EQ(report.errors, 0) << (dump.empty() ? "" : dump.back());
+  EXPECT_EQ(count("Movie index = "), 5);
+  long clips = 0;
+  for (const auto& entry : fs::directory_iterator(options.folder))
+    clips += entry.path().filename().string().starts_with("MovieClip_") ? 1 : 0;
+  EXPECT_EQ(clips, 5);
+}
+
 TEST_F(SelfTest, AnEngineWithoutATesterRunsNothing) {
   const std::string projects = ws.folders.ProjectsFolder;
-  const SelfTestReport report = soak(Engine::Movie, 5);
+  const Engine none = static_cast<Engine>(0);
+  const SelfTestReport report = soak(none, 5);
   EXPECT_FALSE(report.ran);
   EXPECT_EQ(report.runs, 0);
   EXPECT_TRUE(dump.empty());
   EXPECT_EQ(ws.folders.ProjectsFolder, projects);
-  EXPECT_FALSE(hasTester(Engine::Movie));
+  EXPECT_FALSE(hasTester(none));
+  EXPECT_TRUE(hasTester(Engine::Movie));
   // The density mask page stands for the text art.
   EXPECT_TRUE(hasTester(Engine::DensityMask));
 }
