@@ -64,6 +64,7 @@ check_output() {  # sets ext
   if [ -e "$1" ] && [ ! -f "$1" ]; then
     die "cannot write '$1': it is not an ordinary file (a folder, device or pipe)"
   fi
+  [ -d "$(dirname -- "$(realpath -m -- "$1")")" ] || die "cannot write '$1': its folder does not exist"
 }
 
 expected=()  # frames of each piece, where this run knows its range
@@ -75,7 +76,6 @@ join_pieces() {  # join_pieces OUT PIECE...
   # Through a link, the movie replaces the file the link names, as runeweave writes it.
   target=$(realpath -m -- "$out")
   folder=$(dirname -- "$target")
-  [ -d "$folder" ] || die "cannot write '$out': there is no folder $folder"
   out_id=$(file_id "$target") || out_id=
   list=$(mktemp "${TMPDIR:-/tmp}/render-farm-list.XXXXXX")
   for piece in "$@"; do

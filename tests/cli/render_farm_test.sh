@@ -95,8 +95,29 @@ while IFS='|' read -r what out; do
 done <<'EOF'
 a pipe as the movie|fifo.avi
 a folder as the movie|folder.avi
+a movie in a folder that does not exist|nowhere/out.avi
 the source as the movie|clip.avi
 EOF
+# A host that renders one frame short of each range still makes movies that join without
+# an error; only the count against the range shows it.
+cat >short-runeweave <<'SHIM'
+#!/usr/bin/env bash
+args=()
+while [ $# -gt 0 ]; do
+  case $1 in
+    --last) args+=(--last "$(($2 - 1))"); shift 2 ;;
+    *) args+=("$1"); shift ;;
+  esac
+done
+exec "$REAL_RUNEWEAVE" "${args[@]}"
+SHIM
+chmod +x short-runeweave
+cp old.saved old.avi
+REAL_RUNEWEAVE=$bin bash "$farm" --runeweave "$work/short-runeweave" --input clip.avi --seed 5 \
+  --pieces 2 --codec FFV1 -o old.avi >/dev/null 2>err
+check "farm, pieces short of their ranges: refused" test $? -ne 0
+check "farm, pieces short of their ranges: the message says so" grep -q "frames, not the" err
+check "farm, pieces short of their ranges: the old movie kept" cmp -s old.avi old.saved
 check "farm, the source as the movie: the source kept" test "$(frame_count clip.avi)" = 20
 check "farms leave nothing behind" test -z "$(left_behind)"
 
