@@ -64,7 +64,10 @@ check_output() {  # sets ext
   if [ -e "$1" ] && [ ! -f "$1" ]; then
     die "cannot write '$1': it is not an ordinary file (a folder, device or pipe)"
   fi
-  [ -d "$(dirname -- "$(realpath -m -- "$1")")" ] || die "cannot write '$1': its folder does not exist"
+  local folder
+  folder=$(dirname -- "$(realpath -m -- "$1")")
+  [ -d "$folder" ] || die "cannot write '$1': its folder does not exist"
+  [ -w "$folder" ] || die "cannot write '$1': its folder is not writable"
 }
 
 expected=()  # frames of each piece, where this run knows its range
@@ -96,7 +99,7 @@ join_pieces() {  # join_pieces OUT PIECE...
   else
     chmod -- "$(printf '%o' $((0666 & ~8#$(umask))))" "$staging"
   fi
-  err=$(ffmpeg -v error -nostdin -y -f concat -safe 0 -i "$list" -map 0 -c copy "$staging" 2>&1) ||
+  err=$(ffmpeg -v error -nostdin -y -f concat -safe 0 -i "$(ff_name "$list")" -map 0 -c copy "$staging" 2>&1) ||
     die "cannot join the pieces into $out: ${err%%$'\n'*}"
   # The concat demuxer ends quietly at a piece it cannot read: only the count tells.
   joined=$(frame_count "$staging") || joined=0

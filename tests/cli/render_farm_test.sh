@@ -14,7 +14,7 @@ frame_count() { ffprobe -v error -count_frames -select_streams v:0 -show_entries
 movie() {  # movie NAME FRAMES
   ffmpeg -v error -nostdin -f lavfi -i "testsrc=size=64x48:rate=25" -frames:v "$2" -c:v mjpeg "$1"
 }
-left_behind() { ls -A "$TMPDIR"; ls -A | grep '^\.render-farm' ; true; }
+left_behind() { ls -A "$TMPDIR"; compgen -G '.render-farm*'; true; }
 
 movie clip.avi 20
 movie p0.avi 7
@@ -34,7 +34,7 @@ cp old.avi old.saved
 # no list or staging file left. A pipe as the movie must not block (timeout 124 = it hung).
 while IFS='|' read -r what out pieces; do
   read -r -a pieces <<<"$pieces"
-  cp p1.saved p1.avi && cp old.saved old.avi
+  cp p1.saved p1.avi && cp old.saved old.avi && rm -f -- "$TMPDIR"/* .render-farm*
   timeout 20 bash "$farm" join "$out" "${pieces[@]}" >/dev/null 2>err
   rc=$?
   check "join, $what: refused" test "$rc" -ne 0 -a "$rc" -ne 124
