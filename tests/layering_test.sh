@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails on any include in src/ that breaks the layer order, naming file and line:
-#   platform < app < sources < engines < output < movie < selftest, then cli and gui on top
-#   (gui may include everything, cli everything but gui);
+#   platform < app < sources < engines < output < movie, selftest (side by side: neither
+#   includes the other), then cli and gui on top (gui may include everything, cli everything
+#   but gui);
 #   Qt headers only in gui; third-party library headers only in platform.
 # Usage: layering_test.sh SOURCE_DIR
 set -u
@@ -33,6 +34,7 @@ awk -v layers="$layers" -v allowed="$(printf '%s\n' "${allowed[@]+"${allowed[@]}
 BEGIN {
   split(layers, order, " ")
   for (i = 1; i in order; ++i) rank[order[i]] = i
+  rank["selftest"] = rank["movie"]
   n = split(allowed, list, "\n")
   for (i = 1; i <= n; ++i) if (list[i] != "") exception[list[i]] = 1
   thirdParty = "^(ft2build\\.h|freetype2?/|fontconfig/|png\\.h|pngconf\\.h|jpeglib\\.h|jerror\\.h|jconfig\\.h|jmorecfg\\.h|tiff[a-z]*\\.h|cairo[a-z-]*\\.h|cairo/|curl/|libav[a-z]*/|libsw[a-z]*/|SimpleIni\\.h|ConvertUTF\\.h|zlib\\.h|zconf\\.h|libdeflate\\.h)"
@@ -66,6 +68,7 @@ FNR == 1 {
     sub(/\/.*$/, "", target)
     if (!(target in rank) || !(layer in rank) || layer == "gui") next
     if (rank[target] > rank[layer]) fail(layer "/ includes " header " of the higher layer " target "/")
+    else if (rank[target] == rank[layer] && target != layer) fail(layer "/ includes " header " of the layer " target "/ beside it")
   }
 }
 END { exit failures > 0 }

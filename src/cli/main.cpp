@@ -6,12 +6,15 @@
 
 #include "cli/engine_command.h"
 #include "cli/selftest_command.h"
+#include "selftest/self_test.h"
+#include "movie/movie_soak.h"
 #include "movie/reelweaver.h"
 #include "platform/signal_cleanup.h"
 
 int main(int argc, char** argv) {
   rw::installSignalCleanup();
   rw::bindMovieEngine();
+  rw::bindMovieTester(&rw::randomizeMovie, &rw::describeMovie, &rw::checkMovie);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     std::fputs(rw::usageText().c_str(), args.empty() ? stderr : stdout);

@@ -74,7 +74,9 @@
 #include "sources/shipped_data.h"
 #include "sources/text_source.h"
 #include "sources/textures.h"
+#include "movie/movie_soak.h"
 #include "movie/reelweaver.h"
+#include "selftest/self_test.h"
 
 
 namespace rw {
@@ -146,6 +148,7 @@ MainWindow::MainWindow(QWidget* parent)
   draw_ = new DrawPage(*this, *drawView_, *guiText_);
   mask_ = new MaskPage(*this, *maskView_);
   bindMovieEngine();
+  bindMovieTester(&randomizeMovie, &describeMovie, &checkMovie);
   video_ = new VideoPage(*this);
   buildLanguageMenu();
   selectSkin(settings_.settings().SkinNumber);

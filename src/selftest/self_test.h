@@ -38,8 +38,14 @@ struct SelfTestReport {
 };
 
 // Whether `engine` has a tester: the text mosaic, ASCII art, word art, crazy characters, draw
-// art and text art (which the density mask page stands for).
+// art and text art (which the density mask page stands for), and movies once bound.
 bool hasTester(Engine engine);
+
+// The movie tester's steps, which live in the movie layer beside this one: each program binds
+// them at its start, as it binds the movie engine's start.
+void bindMovieTester(void (*randomize)(Workspace&, TextRenderer&),
+                     std::vector<std::string> (*describe)(const Workspace&, int),
+                     Status (*check)(Workspace&));
 
 // StartTester: the tester of ws.ActiveEngine. ProjectsFolder is options.folder/Projects during
 // the runs and comes back however they end. `dump` is the log: lines are appended, never

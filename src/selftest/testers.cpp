@@ -11,7 +11,6 @@
 #include "engines/font_names.h"
 #include "platform/numbers.h"
 #include "platform/utf.h"
-#include "selftest/movie_tester.h"
 #include "selftest/self_test.h"
 #include "sources/density_mask.h"
 
@@ -303,14 +302,15 @@ std::vector<std::string> describeTextArt(const Workspace& ws, int run) {
                     p.value("MacroSizeBar"), p.value("MicroSizeBar"))};
 }
 
-constexpr std::array kTesters = {
+// The movie row's steps come from the movie layer, bound at program start (bindMovieTester).
+std::array kTesters = {
     Tester{Engine::TextMosaic, "Mosaic", &randomizeMosaic, &describeMosaic, nullptr, nullptr, nullptr},
     Tester{Engine::Ascii, "ASCII", &randomizeAscii, &describeAscii, nullptr, nullptr, nullptr},
     Tester{Engine::Word, "Word", &randomizeWord, &describeWord, nullptr, nullptr, nullptr},
     Tester{Engine::Crazy, "Crazy", &randomizeCrazy, &describeCrazy, nullptr, &crazyEngineRuns, nullptr},
     Tester{Engine::Draw, "Draw", &randomizeDraw, &describeDraw, &drawByHand, nullptr, nullptr},
     Tester{Engine::TextArt, "Text", &randomizeTextArt, &describeTextArt, nullptr, nullptr, nullptr},
-    Tester{Engine::Movie, "Movie", &randomizeMovie, &describeMovie, nullptr, nullptr, &checkMovie},
+    Tester{Engine::Movie, "Movie", nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 }  // namespace
@@ -319,9 +319,20 @@ const Tester* testerFor(Engine engine) {
   // The density mask page stands for the text art, whose page has no engine of its own.
   if (engine == Engine::DensityMask) engine = Engine::TextArt;
   for (const Tester& t : kTesters) {
-    if (t.engine == engine) return &t;
+    if (t.engine == engine) return t.randomize != nullptr ? &t : nullptr;
   }
   return nullptr;
+}
+
+void bindMovieTester(void (*randomize)(Workspace&, TextRenderer&),
+                     std::vector<std::string> (*describe)(const Workspace&, int),
+                     Status (*check)(Workspace&)) {
+  for (Tester& t : kTesters) {
+    if (t.engine != Engine::Movie) continue;
+    t.randomize = randomize;
+    t.describe = describe;
+    t.check = check;
+  }
 }
 
 void RandomizeCommonSettings(Workspace& ws) {

@@ -11,6 +11,7 @@
 #include "app/workspace.h"
 #include "engines/draw_art.h"
 #include "engines/text_art.h"
+#include "movie/movie_soak.h"
 #include "movie/reelweaver.h"
 #include "platform/file_io.h"
 #include "selftest/testers.h"
@@ -120,6 +121,7 @@ TEST_F(SelfTest, ASeedRepeatsTheRandomSettings) {
 // and finds exactly that range's frames in the movie it made.
 TEST_F(SelfTest, MovieRunsRenderRangesOfClipsOfEveryKind) {
   bindMovieEngine();
+  bindMovieTester(&randomizeMovie, &describeMovie, &checkMovie);
   const SelfTestReport report = soak(Engine::Movie, 5);
   EXPECT_TRUE(report.ran);
   EXPECT_EQ(report.errors, 0) << (dump.empty() ? "" : dump.back());
@@ -139,6 +141,8 @@ TEST_F(SelfTest, AnEngineWithoutATesterRunsNothing) {
   EXPECT_TRUE(dump.empty());
   EXPECT_EQ(ws.folders.ProjectsFolder, projects);
   EXPECT_FALSE(hasTester(none));
+  // The movie tester's steps come from the movie layer once a program binds them.
+  bindMovieTester(&randomizeMovie, &describeMovie, &checkMovie);
   EXPECT_TRUE(hasTester(Engine::Movie));
   // The density mask page stands for the text art.
   EXPECT_TRUE(hasTester(Engine::DensityMask));

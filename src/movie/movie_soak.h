@@ -1,4 +1,5 @@
-// The movie tester of the self-test. Each run writes a short clip of a random size (odd widths
+// The steps of the self-test's movie tester (bound to it at program start, see
+// bindMovieTester). Each run writes a short clip of a random size (odd widths
 // too), pixel format and container into the output folder, renders a random range of it as a
 // text mosaic or as ASCII art with a random codec, and reads the movie back: it must hold
 // exactly the frames of that range, at the clip's size trimmed to even.

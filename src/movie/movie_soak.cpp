@@ -1,4 +1,4 @@
-#include "selftest/movie_tester.h"
+#include "movie/movie_soak.h"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,7 @@
 #include <stdexcept>
 
 #include "app/utilities.h"
-#include "movie/codec_list.h"
 #include "movie/movie_source.h"
-#include "movie/reelweaver.h"
 #include "platform/video_reader.h"
 #include "platform/video_writer.h"
 
@@ -120,7 +118,7 @@ std::vector<std::string> describeMovie(const Workspace& ws, int run) {
 Status checkMovie(Workspace& ws) {
   const int wanted = std::stoi(ws.panel.text("LastEdit")) - std::stoi(ws.panel.text("FirstEdit")) + 1;
   Result<std::unique_ptr<VideoReader>> source = VideoReader::open(ws.movie.SourceFile);
-  Result<std::unique_ptr<VideoReader>> made = VideoReader::open(reelTempFile(ws));
+  Result<std::unique_ptr<VideoReader>> made = VideoReader::open(ws.movie.RenderedFile);
   if (!source || !made) return Status::error(!source ? source.message() : made.message());
   const MediaInfo& in = (*source)->info();
   const MediaInfo& out = (*made)->info();
